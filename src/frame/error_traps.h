@@ -1,0 +1,46 @@
+// The three error traps and the errorLevel protocol.
+//
+// A fallible step is run through attempt(): the step returns the system's
+// error number (0 on success); on failure the active trap shows it through
+// ReportError and then retries the step, continues after it, or (main trap,
+// level 0) abandons the function by throwing BackToMenu, which the dispatch
+// loop catches.
+#pragma once
+
+namespace qv {
+
+enum class Trap { Main, File, List };
+
+Trap activeTrap();
+
+// Installs a trap for the rest of a routine (the module error routine).
+struct TrapScope {
+    explicit TrapScope(Trap trap);
+    ~TrapScope();
+    TrapScope(const TrapScope&) = delete;
+    TrapScope& operator=(const TrapScope&) = delete;
+    Trap previous;
+};
+
+// Thrown by the main trap after a serious error: back to the dispatch loop.
+struct BackToMenu {};
+
+// Reports the error under the active trap; true when the step is to be
+// tried again.
+bool trapError(int errorNumber, int location);
+
+// Runs a fallible step until it succeeds or its trap says to go on.
+// Returns the last error number (0 on success).
+template <class Step>
+int attempt(int location, Step step) {
+    for (;;) {
+        int error = step();
+        if (error == 0) return 0;
+        if (!trapError(error, location)) return error;
+    }
+}
+
+// Closes every file open by number.
+void closeAllFiles();
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+// The virtual 80 x 25 text screen and the console backends behind it.
+//
+// Everything the program draws goes into the shadow buffer `screenBuffer()`;
+// the active backend shows it only when the program waits for a key, sounds
+// a tone or pauses. Cells hold a code-page-437 character byte and a text-mode
+// attribute byte (foreground 0-15, background 0-7, bit 7 blink).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qv::platform {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+constexpr int kCells = kRows * kColumns;
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 7;
+    bool operator==(const Cell&) const = default;
+};
+
+enum class CursorShape { Hidden, Block, Underline };
+
+struct ScreenBuffer {
+    std::array<Cell, kCells> cells{};
+    int cursorRow = 1;  // 1-based
+    int cursorColumn = 1;
+    CursorShape cursor = CursorShape::Hidden;
+
+    Cell& at(int row, int column) { return cells[(row - 1) * kColumns + (column - 1)]; }
+    const Cell& at(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }
+};
+
+ScreenBuffer& screenBuffer();
+
+// Date and time of day as the platform clock gives them.
+struct ClockTime {
+    int year = 1990, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;
+};
+
+// What a console backend must provide. Two exist: the ncurses terminal and
+// the in-memory one used by the tests.
+struct ConsoleBackend {
+    virtual ~ConsoleBackend() = default;
+    // Makes the terminal show the buffer (only what changed since last time).
+    virtual void present(const ScreenBuffer& buffer) = 0;
+    // Waits up to timeoutMs for a key: "" none, one character, or
+    // character 0 followed by the DOS scan code.
+    virtual std::string readKey(int timeoutMs) = 0;
+    // Sounds (or, at 20000 Hz and above, only waits) for ticks / 18.2 s.
+    virtual void tone(int frequency, double ticks) = 0;
+    virtual ClockTime now() = 0;
+    // Hands the terminal to another program (shell, pager, loader) and back.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    // Restores the terminal and ends the process with the exit code.
+    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+};
+
+// The backend in use; the terminal one unless a test installed another.
+ConsoleBackend& console();
+void installConsole(std::unique_ptr<ConsoleBackend> backend);
+
+// Convenience wrappers over the active backend and the buffer.
+void presentScreen();
+std::string readKey(int timeoutMs);
+void tone(int frequency, double ticks);
+ClockTime now();
+
+}  // namespace qv::platform

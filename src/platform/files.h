@@ -1,0 +1,69 @@
+// File access for the rest of the program. Every operating-system failure is
+// returned as the system's error number, mapped once here: 53 file not
+// found, 76 path not found, 64 bad file name, 70 permission denied or
+// read-only, 61 disk full, 57 input/output error, 67 too many open files,
+// 68 device unavailable, 62 reading past the end. 0 means success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::platform {
+
+int errorNumberOf(int errnoValue);
+
+enum class OpenMode {
+    Input,   // sequential text input
+    Output,  // sequential output, replaces the file
+    Append,  // sequential output at the end
+    Random,  // fixed-length records, read and write, created on first write
+};
+
+// An open file. Output to the device names "SCRN:", "PRN" and "LPT1:" to
+// "LPT3:" goes to the screen or to the printer destination (QV7LPTn).
+struct File {
+    int fd = -1;
+    OpenMode mode = OpenMode::Input;
+    int recordLength = 0;
+    std::string path;
+    bool isScreen = false;
+    int pipePid = -1;          // printer command receiving the output
+    std::string readBuffer;    // sequential input not yet consumed
+    std::size_t readPos = 0;
+    bool atEnd = false;
+    bool isOpen() const { return fd >= 0 || isScreen; }
+};
+
+int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
+int closeFile(File& file);
+
+// Sequential text input. A line ends at CR LF, a bare LF or a bare CR
+// followed by LF; returns 62 when nothing is left.
+int readLine(File& file, std::string& line);
+// Reads one item as the system's text files store them: items separated by
+// commas or line ends, surrounding double quotes removed (a quoted item may
+// hold commas). Returns 62 when nothing is left.
+int readItem(File& file, std::string& item);
+bool endOfFile(File& file);
+
+int writeText(File& file, std::string_view bytes);
+
+// Random access, records numbered from 1. A record beyond the end reads as
+// zero bytes (an empty text) without error.
+int readRecord(File& file, long recordNumber, std::string& bytes);
+int writeRecord(File& file, long recordNumber, std::string_view bytes);
+int fileLength(const File& file, long long& length);
+
+bool fileExists(const std::string& path);
+int deleteFile(const std::string& path);
+
+// Writes the whole file through a temporary file in the same directory and a
+// rename, so that a crash or a full disk never leaves it half-written.
+int replaceFile(const std::string& path, std::string_view contents);
+
+// Names of the entries of a directory (path empty for the current one).
+int listDirectory(const std::string& path, std::vector<std::string>& names);
+
+}  // namespace qv::platform

@@ -1,0 +1,258 @@
+// The built-in tables of the program: data only.
+#include "screen/builtin_tables.h"
+
+#include <array>
+#include <string_view>
+
+namespace qv {
+
+// ---------------------------------------------------------------------------
+// Defaults of the program-wide values, in the order start-up reads them.
+namespace {
+constexpr DefaultValue kDefaults[] = {
+    {300, "", false},  // first dimension of the working arrays
+    {1, "", false},    // second dimension
+    {1, "", false},    // not used
+    {1, "", false},    // active main account
+    {1, "", false},    // start field of runForm
+    {0, "", false},    // screen-toolkit state
+    {0, "", false},    // name-list-loaded flag
+    {100, "", false},  // graph index account (none)
+    {3, "", false},    // errorLevel
+    {0, "PRN", true},  // printer device name
+    {0, "$", true},    // currency text
+    {0, "N", true},    // line-13 item 6
+    {0, "Y", true},    // clock flag
+    {0, "■■■■■■■■ Quorvale 7 ■■■■■■■■", true},  // screenTitle
+    {0, "[MM/DD/YY]", true},  // date format text
+    {0, "", false},    // date order code
+    {1, "", false},    // active sub-account
+    {1, "", false},    // insert-mode flag
+    {0, "1", true},    // account number text
+    {3, "", false},    // form-engine state
+    {0, "", true},     // pending selection code
+    {0, "F", true},    // screen mode letter
+};
+constexpr int kColours[] = {15, 1, 14, 4, 7, 5, 9, 7, 15, 0, 4, 0};
+}  // namespace
+
+std::span<const DefaultValue> builtinDefaults() { return kDefaults; }
+std::span<const int> builtinColours() { return kColours; }
+
+// ---------------------------------------------------------------------------
+// Screen field tables: count, then (row, first column, last column) triples.
+// Each screen's table is added with the screen that uses it.
+namespace {
+constexpr int kFieldList[] = {
+    // graph display: the key field under the chart
+    1, 25, 57, 57,
+};
+}  // namespace
+
+std::span<const int> builtinFieldList() { return kFieldList; }
+
+int fieldTablePosition(FieldTable table) {
+    switch (table) {
+        case FieldTable::GraphDisplay: return 0;
+        default: return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Menu table with the help line of every item. A help line is the item's
+// description padded to 74 columns (71 before a seven-character mark) and
+// the mark of the program that carries the function out.
+namespace {
+
+using sv = std::string_view;
+
+constexpr sv kQuitHelp = "Quit submenu and return to main menu.";
+
+constexpr std::array<sv, 10> kLabelsC = {"Add data", "Edit data", "Reports", "Balance", "Pay bills",
+                                         "New account", "Group names", "Organize", "Check writer",
+                                         "Warning flag"};
+constexpr std::array<sv, 10> kHelpC = {
+    "Add checks, deposits, unpaid bills, etc., to active SubAccount.|▌QV▐",
+    "Browse files, change or delete any entry.|▌QV▐",
+    "Print checking account, budget and tax reports to screen, disk or printer.|▌QV▐",
+    "Balance the active checking account.  Enter interest and charges first!|▌QV▐",
+    "Automatic selection and display (for editing) of bills to be paid.|▌QV▐",
+    "Activate a new main or SubAccount.  Add or change names of accounts.|▌QV▐",
+    "Purchase/Deposit Groups--add, change, etc.--must exist to enter purchases.|▌QV▐",
+    "Organize (sort) entries by date.  Use Reports to print by check number.|▌QV▐",
+    "Write form-feed checks.|■UT■",
+    "Set minimum balance warning. Highlights balance on reports and data entry.|▌QV▐",
+};
+
+constexpr std::array<sv, 5> kLabelsI = {"Add data", "Edit data", "Reports", "Investment names",
+                                        "Organize data"};
+constexpr std::array<sv, 5> kHelpI = {
+    "Add new investment purchases, savings deposits, share value updates, etc.|▌QV▐",
+    "Change any part of, or delete existing entries.|▌QV▐",
+    "Print investment reports to disk, screen, or printer.|▌QV▐",
+    "Account names--add, change, etc.  These must exist to accept data.|▌QV▐",
+    "Organize (sort) entries by date.|▌QV▐",
+};
+
+constexpr std::array<sv, 5> kLabelsU = {"iMport data", "Export data", "Transfer data", "Graphing",
+                                        "New data disk"};
+constexpr std::array<sv, 5> kHelpU = {
+    "Import data from data bases and spreadsheets.|■UT■",
+    "Export data to data bases and spreadsheets.|■UT■",
+    "Transfer between accounts, block delete, speeds up reports and searches.|■UT■",
+    "Print graphs on disk, printer or screen.|■UT■",
+    "Use this option to close all data files prior to changing data disks.|▌QV&UT▐",
+};
+
+constexpr std::array<sv, 5> kLabelsD = {"Data path change", "dAta directory", "Program path change",
+                                        "pRogram directory", "Execute DOS commands"};
+constexpr std::array<sv, 5> kHelpD = {
+    "TEMPORARILY change the Quorvale data drive:\\path.|▌ANY",
+    "Display a DOS DIR of the current default Quorvale data disk:\\path.|▌ANY",
+    "TEMPORARILY change the Quorvale system (program & help) disk:\\path.|▌ANY",
+    "Display a DOS DIR of the current default Quorvale system disk:\\path.|▌ANY",
+    "Execute DOS commands, run programs.  ██ TYPE EXIT TO RETURN TO QUORVALE ██|▌ANY",
+};
+
+constexpr std::array<sv, 5> kLabelsS = {"Set colors", "Other defaults", "Print Manual", "Reformat data",
+                                        "Name disk"};
+constexpr std::array<sv, 5> kHelpS = {
+    "Set default colors.|≡SU≡",
+    "Set default drives, paths, currency, date format, accounts, etc.|≡SU≡",
+    "Print Quorvale manual to disk or printer, when manual is provided on disk.|≡SU≡",
+    "Convert pre-version 7 data to version 7 format (or data will be ignored).|≡SU≡",
+    "Name the current data disk or directory for identification purposes.|▌QV▐",
+};
+
+constexpr std::array<sv, 1> kLabelsQ = {"Press Enter to quit"};
+constexpr std::array<sv, 1> kHelpQ = {
+    "Press ENTER or END key to save all data, quit Quorvale and return to DOS.|▌ANY",
+};
+
+constexpr std::array<sv, 5> kLabelsNames = {"Add new name", "Edit names", "Insert name", "Renumber", "Quit"};
+constexpr std::array<sv, 5> kHelpG = {
+    "Add a new Purchase Group name. Group names must exist prior to data entry.|▌QV▐",
+    "Change or delete a Group name. DELETION REMOVES ALL DATA IN THAT GROUP!|▌QV▐",
+    "Insert new Group between two old Groups. Renumbers data as necessary.|▌QV▐",
+    "Renumber all checking transactions in one Group to another Group.|▌QV▐",
+    "Quit submenu and return to main menu.|ANY",
+};
+constexpr std::array<sv, 5> kHelpA = {
+    "Add Investment Account name. Account names must exist prior to data entry.|▌QV▐",
+    "Change or delete Account name. DELETION REMOVES ALL DATA IN THAT ACCOUNT!|▌QV▐",
+    "Insert new Account between two old Groups. Renumbers data as necessary.|▌QV▐",
+    "Reassign all transactions in one Account to another Account.|▌QV▐",
+    "Quit submenu and return to main menu.|ANY",
+};
+
+constexpr std::array<sv, 3> kLabelsO = {"Checking account", "Unpaid bills", "Quit"};
+constexpr std::array<sv, 3> kHelpO = {
+    "Sort checking account first by date, then by transaction.|▌QV▐",
+    "Sort unpaid bills by date and transaction type.|▌QV▐",
+    "Quit submenu and return to main menu.|ANY",
+};
+
+constexpr std::array<sv, 5> kLabelsW = {"Batch check print", "Selected check print", "Test print",
+                                        "Change configuration", "Quit"};
+constexpr std::array<sv, 5> kHelpW = {
+    "Write all checks between any two check numbers, inclusive.|■UT■",
+    "Select and write any check that has first been entered from Add data menu.|■UT■",
+    "Print a test check according to the existing check configuration.|■UT■",
+    "Change the check format to any form. Add printer control strings.|■UT■",
+    "Quit submenu and return to main menu.|ANY",
+};
+
+constexpr std::array<sv, 3> kLabelsP = {"Checking account", "Investment account", "Quit"};
+constexpr std::array<sv, 3> kHelpP = {
+    "Graph checking account data for any account, record type and Group.|■UT■",
+    "Graph investments; any Account, record type, or composite of entire file.|■UT■",
+    "Quit submenu and return to main menu.|ANY",
+};
+
+constexpr std::array<sv, 3> kLabelsN = {"Main Account- change and rename", "Subaccount- change and rename",
+                                        "Quit"};
+constexpr std::array<sv, 3> kHelpN = {
+    "Change to another main (independent) account, or rename accounts.|▌QV▐",
+    "Make one or more SubAccounts active, or rename accounts.|▌QV▐",
+    "Quit submenu and return to main menu.|ANY",
+};
+
+constexpr std::array<sv, 6> kLabelsM = {"Add account", "Edit name", "Insert name", "Renumber account",
+                                        "Select Sub-account", "Quit"};
+constexpr std::array<sv, 6> kHelpM = {
+    "Add a new SubAccount name. Names must exist prior to data entry.|▌QV▐",
+    "Change/delete SubAccount name. DELETE REMOVES ALL DATA IN THAT SubACCOUNT!|▌QV▐",
+    "Insert new SubAacc't between 2 old SubAacc'ts, renumber data as necessary.|▌QV▐",
+    "Renumber all checking transactions in one SubAcc't to another SubAcc't.|▌QV▐",
+    "Select the SubAccount to be active within the main checking account.|▌QV▐",
+    "Quit submenu and return to main menu.|ANY",
+};
+
+const std::array<MenuDefinition, 13> kMenus = {{
+    {'C', 3, 12, "AERBPNGOCW", kLabelsC, kHelpC},
+    {'I', 16, 16, "AERIO", kLabelsI, kHelpI},
+    {'U', 29, 13, "METGN", kLabelsU, kHelpU},
+    {'D', 42, 20, "DAPRE", kLabelsD, kHelpD},
+    {'S', 55, 15, "SOPRN", kLabelsS, kHelpS},
+    {'Q', 59, 19, "P", kLabelsQ, kHelpQ},
+    {'G', 18, 12, "AEIRQ", kLabelsNames, kHelpG},
+    {'A', 35, 12, "AEIRQ", kLabelsNames, kHelpA},
+    {'O', 17, 16, "CUQ", kLabelsO, kHelpO},
+    {'W', 18, 20, "BSTCQ", kLabelsW, kHelpW},
+    {'P', 45, 18, "CIQ", kLabelsP, kHelpP},
+    {'N', 18, 31, "MSQ", kLabelsN, kHelpN},
+    {'M', 18, 18, "AEIRSQ", kLabelsM, kHelpM},
+}};
+
+}  // namespace
+
+std::span<const MenuDefinition> menuTable() { return kMenus; }
+
+const MenuDefinition* findMenu(char letter) {
+    for (const auto& m : kMenus)
+        if (m.letter == letter) return &m;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Message table: error number, the two lines, the kind and side effects.
+namespace {
+using K = MessageKind;
+constexpr MessageEntry kMessages[] = {
+    {5, "ILLEGAL OPERATION. SEE MANUAL", "FOR CORRECT METHOD", K::Error, false, false},
+    {7, "OUT OF MEMORY, CAN'T CONTINUE", "ADD MEMORY/REMOVE UTILITIES", K::Error, false, false},
+    {14, "OUT OF MEMORY, CAN'T CONTINUE", "ADD MEMORY/REMOVE UTILITIES", K::Error, false, false},
+    {11, "DIVIDE BY ZERO", "", K::Error, false, false},
+    {24, "PRINTER IS OFF, JAMMED", "OR NOT SELECTED.", K::Error, false, false},
+    {25, "PRINTER IS OFF, JAMMED", "OR NOT SELECTED.", K::Error, false, false},
+    {27, "PRINTER IS OUT OF PAPER", "", K::Retry, false, false},
+    {52, "BAD DRIVE, PATH OR FILE NAME", "RESET SYSTEM & DATA PATHS", K::Error, true, false},
+    {75, "BAD DRIVE, PATH OR FILE NAME", "RESET SYSTEM & DATA PATHS", K::Error, true, false},
+    {53, "", "", K::Silent, false, false},
+    {64, "", "", K::Silent, false, false},
+    {76, "", "", K::Silent, false, false},
+    {54, "SYSTEM DISK IS WRITE PROTECTED", "OR OTHER FILE ERROR", K::Error, false, true},
+    {55, "SYSTEM DISK IS WRITE PROTECTED", "OR OTHER FILE ERROR", K::Error, false, true},
+    {56, "TOO MANY RECORDS TO ARCHIVE", "", K::Error, false, false},
+    {57, "FAULTY DEVICE INPUT/OUTPUT", "(EITHER DISK OR PRINTER)", K::Error, false, false},
+    {61, "DISK FULL.  START NEW DISK", "OR ARCHIVE SOME DATA", K::Error, false, false},
+    {62, "", "", K::Silent, false, false},
+    {63, "INVALID FILE DATA, RETRY", "", K::Error, false, false},
+    {67, "BAD PATH OR TOO MANY FILES", "RESET SYSTEM &DATA PATHS", K::Error, true, false},
+    {68, "WRONG PRINTER SELECTED", "", K::Error, false, false},
+    {70, "", "", K::Silent, false, false},
+    {71, "DRIVE DOOR OPEN", "", K::Retry, false, false},
+    {72, "BAD DISK. QV-7 CAN'T FIX. USE", "CHKDSK. BACK UP YOUR DATA!", K::Error, false, false},
+    {150, "Can't change main rec. amount.", "Change the split rec. instead.", K::Warning, false, false},
+    {152, "This operation has failed.", "Please notify Marrowgate.", K::Error, false, false},
+    {153, "Transaction is post-dated and", "may not print on some reports.", K::Warning, false, false},
+    {154, "No macro found.  Try again or", "make new macro (configuration).", K::Warning, false, false},
+    {155, "Help file wasn't found.  Please", "check the configuration.       ", K::Warning, false, false},
+    {156, "Printing will start here. Align", "check in printer if necessary.", K::Warning, false, false},
+    {157, "Improper Quorvale installation.", "Put SET QV7=589 in AUTOEXEC.BAT.", K::Warning, false, false},
+};
+}  // namespace
+
+std::span<const MessageEntry> messageTable() { return kMessages; }
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+// Dates: taking today's or a stored date apart, ordering the three parts by
+// the configured date order, and writing dates in the system's styles.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// useStored 0: from the system date; 1: from the stored balance date
+// (g.balanceDate; " 1/ 1/20" when it has no numeric value).
+void GetDateParts(int& month, int& day, int& year, int useStored);
+
+// When month and year are both 0 they and day come from the working record's
+// date first; then the parts are put in the date order of the configuration.
+void OrderDateParts(int& month, int& day, int& year, int& first, int& second, int& third);
+
+// Styles 2 (abbreviated month), 3 (month name), 4 (today, figures),
+// 5 (record date, figures), 6 (stored date as style 4; style becomes 4).
+void FormatDate(std::string& text, int& style);
+std::string FormatDate(int style);
+
+// The system date text "MM-DD-YYYY" of today.
+std::string systemDateText();
+
+// Record date fields that the record styles read (month, day, year bytes of
+// the working record). The data layer keeps them; until it exists these are
+// the values in force.
+struct RecordDate {
+    int month = 0, day = 0, year = 0;
+};
+RecordDate& currentRecordDate();
+
+// Four-digit year for a two-digit one: 50-99 -> 1950-1999, 0-49 -> 2000-2049.
+int fourDigitYear(int twoDigitYear);
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+// The form entry engine: typing into the fields of the current field table,
+// moving between them, the global function keys, and reading the field texts
+// back from the screen.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// Modes by the first character of the message: "!" single-key, "@" menu,
+// "#" calculator, "$" page, anything else normal.
+// fieldIndex: start field in, field of the cursor at the end out.
+// The message variable is 23 blanks on return.
+void EditForm(std::string& message, int& fieldIndex);
+inline void EditForm(const char* message, int& fieldIndex) {
+    std::string m = message;
+    EditForm(m, fieldIndex);
+}
+
+// The characters of field k as shown (character 0 read as a blank),
+// untrimmed; also left in fieldText(0).
+std::string ReadFieldText(int k);
+
+// Sets the field table to one field.
+void setSingleField(int row, int first, int last);
+
+// Exit marks placed in fieldText(1) (fieldText(2) in calculator mode).
+constexpr char kEscMark = static_cast<char>(223);
+constexpr char kPgUpMark = static_cast<char>(224);
+constexpr char kPgDnMark = static_cast<char>(225);
+constexpr char kHomeMark = static_cast<char>(226);
+
+// The pop-ups that the function keys open. Each is provided by its own part
+// of the toolkit; a key whose pop-up is not installed does nothing.
+struct FormPopups {
+    void (*help)() = nullptr;                            // F1
+    std::string (*calculator)() = nullptr;               // F2: result text
+    void (*nameListNextPage)() = nullptr;                // F3
+    void (*subAccountList)() = nullptr;                  // F4
+    void (*showMainAccounts)(int topRow) = nullptr;      // F5 list
+    void (*memoryScreen)() = nullptr;                    // F10
+    void (*animation)(int row, int column) = nullptr;    // Shift-F7
+};
+FormPopups& formPopups();
+
+}  // namespace qv

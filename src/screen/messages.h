@@ -1,0 +1,27 @@
+// Error and warning messages.
+#pragma once
+
+#include <string_view>
+
+namespace qv {
+
+enum class MessageKind { Error = 1, Silent = 2, Retry = 3, Warning = 4 };
+
+struct MessageEntry {
+    int number;
+    std::string_view line1;  // UTF-8 source text
+    std::string_view line2;
+    MessageKind kind;
+    bool emptiesPaths;
+    bool closesFiles;
+};
+
+// Entry of an error number (numbers not in the table: empty error).
+MessageEntry messageFor(int errorNumber);
+
+// Shows the message of the error number (or nothing) and sets errorLevel:
+// 0 error, 1 silent or warning, 2 retry. location is the stable number of
+// the failing step, shown after "in line".
+void ReportError(int errorNumber, int location);
+
+}  // namespace qv
