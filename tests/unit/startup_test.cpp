@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/handoff.h"
+#include "frame/startup.h"
+#include "platform/system.h"
+#include "screen/toolkit.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using platform::screenText;
+
+struct StartupTest : test::ProgramFixture {
+    std::vector<std::string> started;
+    int loaderResult = 0;
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        unsetenv("QV7");
+        platform::setProgramLoader([this](const std::string& path) {
+            started.push_back(path);
+            return loaderResult;
+        });
+    }
+    void TearDown() override {
+        platform::setProgramLoader(nullptr);
+        unsetenv("QV7");
+        ProgramFixture::TearDown();
+    }
+};
+
+TEST_F(StartupTest, ProgramFileForCodes) {
+    struct Case { char main, sub; const char* file; };
+    const Case cases[] = {
+        {'C', 'A', "QUORVALE.EXE"}, {'S', 'N', "QUORVALE"}, {'S', 'O', "SETUPQV7.OVL"},
+        {'S', 'S', "SETUPQV7.OVL"}, {'U', 'E', "UTILQV7.OVL"}, {'W', 'B', "UTILQV7.OVL"},
+        {'P', 'C', "UTILQV7.OVL"},  {'I', 'A', "QUORVALE.EXE"}, {'G', 'A', "QUORVALE.EXE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(programFileFor(c.main, c.sub), c.file) << c.main << c.sub;
+}
+
+TEST_F(StartupTest, HandOffSetsQv7AndStartsFromSystemPath) {
+    struct Case { std::string systemPath, mode; char main, sub; std::string qv7, path; };
+    const Case cases[] = {
+        {"", "F", 'C', 'A', "FCA", "QUORVALE.EXE"},
+        {"/opt/qv/", "S", 'S', 'S', "SSS", "/opt/qv/SETUPQV7.OVL"},
+        {"/opt/qv/", "D", 'S', 'N', "DSN", "/opt/qv/QUORVALE"},
+    };
+    for (const auto& c : cases) {
+        started.clear();
+        g.systemPath = c.systemPath;
+        g.screenMode = c.mode;
+        EXPECT_THROW(handOff(c.main, c.sub), platform::ProgramEnded) << c.qv7;
+        EXPECT_STREQ(std::getenv("QV7"), c.qv7.c_str());
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0], c.path);
+        EXPECT_EQ(screenText(14, 30, 28), "Loading Module. Please Wait.");
+    }
+}
+
+TEST_F(StartupTest, FailedStartShowsMessageAndRetriesOrGivesUpOnEsc) {
+    loaderResult = 53;
+    g.pendingCode = "CA";
+    console->type("x");
+    dispatchOnce();
+    EXPECT_EQ(screenText(14, 30, 28), "Program wasn't found. Change");
+    EXPECT_EQ(screenText(15, 30, 26), "System disk and try again.");
+    EXPECT_EQ(g.pendingCode, "CA");  // tried again on the next turn
+    EXPECT_EQ(g.errorLevel, 1);      // file not found is silent
+
+    console->type("<Esc>");
+    dispatchOnce();
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_TRUE(g.pendingCode.empty());
+}
+
+TEST_F(StartupTest, Qv7GivesPendingCodeAndScreenMode) {
+    struct Case { const char* qv7; std::string pending, mode, menuLetter; };
+    const Case cases[] = {
+        {"FUE", "UE", "F", "U"},
+        {"SCA", "CA", "S", "C"},
+        {"XUE", "", "F", "C"},
+        {"589", "", "F", "C"},
+    };
+    for (const auto& c : cases) {
+        resetProgramState();
+        setenv("QV7", c.qv7, 1);
+        startUp();
+        EXPECT_EQ(g.pendingCode, c.pending) << c.qv7;
+        EXPECT_EQ(g.screenMode, c.mode) << c.qv7;
+        EXPECT_EQ(g.menuLetter, c.menuLetter) << c.qv7;
+        EXPECT_EQ(g.activeAccount, 1) << c.qv7;
+        EXPECT_EQ(g.workRows, 300);
+        EXPECT_EQ(g.workReals.size(), 301u);
+    }
+}
+
+TEST_F(StartupTest, ConfigurationScreenModeWinsOverQv7) {
+    writeFile("CONFIG.QV7",
+              "\"\",\"\",\"2:\",3,2\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"
+              "\"S\",\"[DD/MM/YY]\",1,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,66,55\r\n");
+    setenv("QV7", "FUE", 1);
+    startUp();
+    EXPECT_EQ(g.screenMode, "S");
+    EXPECT_EQ(g.printerDevice, "LPT2:");
+    EXPECT_EQ(g.activeAccount, 3);
+    EXPECT_EQ(g.activeSubAccount, 2);
+    EXPECT_EQ(g.subAccountCode, std::string(1, '\2'));
+    EXPECT_EQ(g.dateOrder, 1);
+}
+
+TEST_F(StartupTest, MissingQv7ShowsInstallationWarning) {
+    console->type("x");
+    startUp();
+    EXPECT_TRUE(g.pendingCode.empty());
+    ASSERT_EQ(console->tones.size(), 2u);
+    EXPECT_EQ(console->tones[0].first, 2000);
+    EXPECT_TRUE(console->keys.empty());
+    EXPECT_EQ(g.errorLevel, 1);
+}
+
+TEST_F(StartupTest, CodesThatNameNoFunctionRunNothing) {
+    for (const char* code : {"UG", "WQ", "UI", "PX", "~", "Z1"}) {
+        g.pendingCode = code;
+        dispatchOnce();  // no keys scripted: nothing may wait for one
+        EXPECT_TRUE(started.empty()) << code;
+        EXPECT_TRUE(g.pendingCode.empty()) << code;
+    }
+}
+
+TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
+    // The graph display table holds one one-column field: start field 1.
+    console->type("<Enter>");
+    runForm(0);
+    EXPECT_EQ(g.startField, 1);
+    EXPECT_EQ(g.fieldCount, 1);
+    EXPECT_EQ(g.fieldRow[1], 25);
+    EXPECT_EQ(g.fieldFirst[1], 57);
+}
+
+}  // namespace
+}  // namespace qv

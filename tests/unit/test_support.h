@@ -1,0 +1,46 @@
+// Shared fixtures of the unit tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frame/program_state.h"
+#include "platform/memory_backend.h"
+
+namespace qv::test {
+
+// Runs each test in a fresh temporary directory with a memory console and
+// the program state reset.
+struct ProgramFixture : ::testing::Test {
+    platform::MemoryConsole* console = nullptr;
+    std::filesystem::path oldDirectory;
+    std::filesystem::path directory;
+
+    void SetUp() override {
+        oldDirectory = std::filesystem::current_path();
+        char pattern[] = "/tmp/qvtest-XXXXXX";
+        directory = mkdtemp(pattern);
+        std::filesystem::current_path(directory);
+        resetProgramState();
+        console = &platform::installMemoryConsole();
+    }
+    void TearDown() override {
+        resetProgramState();
+        std::filesystem::current_path(oldDirectory);
+        std::filesystem::remove_all(directory);
+    }
+
+    static void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string readFile(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+}  // namespace qv::test
