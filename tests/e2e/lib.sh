@@ -1,0 +1,71 @@
+# Helpers of the end-to-end tests: each test starts the built programs in a
+# temporary directory inside a tmux session of its own and drives it by keys.
+set -euo pipefail
+
+BIN="$1"
+WORK="$(mktemp -d /tmp/qve2e-XXXXXX)"
+SOCKET="qve2e-$$"
+SESSION="qv"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+cleanup() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen ---" >&2
+    screen >&2 || true
+    exit 1
+}
+
+# Lays out the programs and a configuration with empty paths.
+install_programs() {
+    cp "$BIN"/UTILQV7.OVL "$BIN"/QUORVALE.EXE "$BIN"/SETUPQV7.OVL "$WORK"/
+    [ -f "$BIN"/QUORVALE.HLP ] && cp "$BIN"/QUORVALE.HLP "$WORK"/ || true
+    printf '"","","1:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r\n' \
+        > "$WORK/CONFIG.QV7"
+}
+
+# Starts UTILQV7.OVL with the given QV7 value ("-" for none) in an 80 x 25
+# terminal; its exit status lands in $WORK/exit-status.
+start_program() {
+    local qv7="$1"
+    local envset="QV7='$qv7'"
+    [ "$qv7" = "-" ] && envset="-u QV7"
+    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+        "cd '$WORK' && env $envset TERM=screen ./UTILQV7.OVL; echo \$? > exit-status; sleep 60"
+}
+
+screen() { tmux -L "$SOCKET" capture-pane -p -t "$SESSION"; }
+
+keys() { tmux -L "$SOCKET" send-keys -t "$SESSION" "$@"; }
+
+# Waits until the screen shows the text (a fixed string).
+wait_for() {
+    local text="$1" i
+    for i in $(seq 1 100); do
+        if screen | grep -qF -- "$text"; then return 0; fi
+        sleep 0.1
+    done
+    fail "screen never showed: $text"
+}
+
+# Asserts that the screen does not show the text.
+refute() {
+    if screen | grep -qF -- "$1"; then fail "screen shows: $1"; fi
+}
+
+# Waits until the program has ended and returns its exit status.
+wait_exit() {
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$WORK/exit-status" ]; then cat "$WORK/exit-status"; return 0; fi
+        sleep 0.1
+    done
+    fail "program did not end"
+}
+
+pass() { echo "PASS: $(basename "$0")"; }

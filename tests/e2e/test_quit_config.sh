@@ -1,0 +1,32 @@
+# Quitting drops the temporary overrides from CONFIG.QV7 and deletes the
+# scratch files; SIGHUP ends the program without touching the configuration.
+source "$(dirname "$0")/lib.sh"
+install_programs
+mkdir -p "$WORK/data" "$WORK/tmpdata"
+printf '"data/","","2:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"tmpdata/","",3,0,0,0\r\n' \
+    > "$WORK/CONFIG.QV7"
+touch "$WORK/tmpdata/SORT.DAT" "$WORK/tmpdata/ERASE.ME" "$WORK/ERASE.ME"
+start_program FQP
+wait_for "Press Enter to quit"
+keys Enter
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status"
+expected=$(printf '"data/","","2:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r\n' | od -c)
+actual=$(od -c < "$WORK/CONFIG.QV7")
+[ "$expected" = "$actual" ] || fail "CONFIG.QV7 after quit: $(cat -A "$WORK/CONFIG.QV7")"
+[ ! -e "$WORK/tmpdata/SORT.DAT" ] || fail "SORT.DAT not deleted"
+[ ! -e "$WORK/tmpdata/ERASE.ME" ] || fail "ERASE.ME not deleted"
+[ ! -e "$WORK/ERASE.ME" ] || fail "system-path ERASE.ME not deleted"
+ls "$WORK" | grep -q '^CONFIG.QV7.' && fail "temporary configuration file left behind"
+
+# SIGHUP at the menu bar: the program ends, the configuration stays whole.
+rm -f "$WORK/exit-status"
+tmux -L "$SOCKET" kill-server
+before=$(od -c < "$WORK/CONFIG.QV7")
+start_program F589
+wait_for "Add data"
+pkill -HUP -f "^./UTILQV7.OVL$" || pkill -HUP UTILQV7.OVL || true
+for i in $(seq 1 50); do pgrep -f "^./UTILQV7.OVL$" >/dev/null || break; sleep 0.1; done
+pgrep -f "^./UTILQV7.OVL$" >/dev/null && fail "program still running after SIGHUP"
+[ "$before" = "$(od -c < "$WORK/CONFIG.QV7")" ] || fail "CONFIG.QV7 changed by SIGHUP"
+pass
