@@ -68,4 +68,11 @@ wait_exit() {
     fail "program did not end"
 }
 
+# Process id of the program running in the session's pane.
+program_pid() {
+    local shell
+    shell=$(tmux -L "$SOCKET" display-message -p -t "$SESSION" '#{pane_pid}')
+    pgrep -P "$shell" | head -1
+}
+
 pass() { echo "PASS: $(basename "$0")"; }

@@ -25,8 +25,10 @@ tmux -L "$SOCKET" kill-server
 before=$(od -c < "$WORK/CONFIG.QV7")
 start_program F589
 wait_for "Add data"
-pkill -HUP -f "^./UTILQV7.OVL$" || pkill -HUP UTILQV7.OVL || true
-for i in $(seq 1 50); do pgrep -f "^./UTILQV7.OVL$" >/dev/null || break; sleep 0.1; done
-pgrep -f "^./UTILQV7.OVL$" >/dev/null && fail "program still running after SIGHUP"
+pid=$(program_pid)
+[ -n "$pid" ] || fail "no program process"
+kill -HUP "$pid"
+for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "program still running after SIGHUP"
 [ "$before" = "$(od -c < "$WORK/CONFIG.QV7")" ] || fail "CONFIG.QV7 changed by SIGHUP"
 pass
