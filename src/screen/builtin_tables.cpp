@@ -66,8 +66,6 @@ namespace {
 
 using sv = std::string_view;
 
-constexpr sv kQuitHelp = "Quit submenu and return to main menu.";
-
 constexpr std::array<sv, 10> kLabelsC = {"Add data", "Edit data", "Reports", "Balance", "Pay bills",
                                          "New account", "Group names", "Organize", "Check writer",
                                          "Warning flag"};
