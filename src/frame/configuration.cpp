@@ -1,0 +1,211 @@
+#include "frame/configuration.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "screen/numbers.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLocationOpen = 1301;
+constexpr int kLocationRead = 1302;
+constexpr const char* kConfigName = "CONFIG.QV7";
+
+// Text items longer than this are cut: a damaged file must not hand a
+// megabyte "path" or currency text to the rest of the program.
+constexpr std::size_t kMaxTextItem = 255;
+
+ConfigurationDefaults working;
+
+// Whole numbers are 16-bit in the shared file; anything beyond is pinned to
+// the nearest end so that no conversion overflows.
+int integerOf(const std::string& item) {
+    const double value = numericValue(item);
+    if (std::isnan(value)) return 0;
+    if (value >= 32767.0) return 32767;
+    if (value <= -32768.0) return -32768;
+    return static_cast<int>(nearestInteger(value));
+}
+
+// Items in file order; after the first item that cannot be read the rest of
+// the file is left alone, and what it would have set keeps its value.
+struct ItemReader {
+    platform::File& file;
+    bool reading = true;
+
+    bool next(std::string& item) {
+        if (!reading) return false;
+        if (attempt(kLocationRead, [&] { return platform::readItem(file, item); }) != 0) {
+            reading = false;
+            return false;
+        }
+        return true;
+    }
+    void text(std::string& target) {
+        std::string item;
+        if (next(item)) target = item.substr(0, kMaxTextItem);
+    }
+    bool number(int& target) {
+        std::string item;
+        if (!next(item)) return false;
+        target = integerOf(item);
+        return true;
+    }
+    // A value outside lo..hi keeps the one in force.
+    void numberWithin(int& target, int lo, int hi) {
+        int value = 0;
+        if (number(value) && value >= lo && value <= hi) target = value;
+    }
+};
+
+void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::string& item6) {
+    working = ConfigurationDefaults{};
+    platform::File& file = g.files[1];
+    platform::closeFile(file);
+    g.errorLevel = 3;
+    attempt(kLocationOpen, [&] { return platform::openFile(file, kConfigName, platform::OpenMode::Input); });
+    if (g.errorLevel >= 3) {
+        ItemReader in{file};
+        in.text(working.defaultDataPath);
+        in.text(working.defaultSystemPath);
+        bool portRead = false;
+        {
+            std::string port;
+            if (in.next(port)) {
+                working.printerPort = port.substr(0, kMaxTextItem);
+                portRead = true;
+            }
+        }
+        in.number(working.defaultAccount);
+        int sub = 0;
+        if (in.number(sub)) activeSubAccount = (sub >= 1 && sub <= 255) ? sub : 1;
+
+        for (int entry = 0; entry <= 10; ++entry) in.numberWithin(g.colourTable[entry], 0, 31);
+
+        std::string mode = g.screenMode;
+        in.text(mode);
+        if (mode == "S" || mode == "D" || mode == "F") g.screenMode = mode;
+        in.text(g.dateFormatText);
+        in.numberWithin(g.dateOrder, 0, 2);
+        in.text(g.currency);
+        in.text(g.clockFlag);
+        in.text(item6);
+        in.numberWithin(g.insertMode, 0, 1);
+        in.text(working.temporaryDataPath);
+        in.text(working.temporarySystemPath);
+        in.number(working.temporaryAccount);
+        in.numberWithin(g.moneyCharacter, 0, 255);
+        in.number(g.configItem12);
+        in.number(g.configItem13);
+
+        // A port the printer layer does not know means the first port.
+        if (portRead) {
+            const std::string& port = working.printerPort;
+            printerDevice = (port == "2:" || port == "3:") ? "LPT" + port : "PRN";
+        }
+        platform::closeFile(file);
+    }
+
+    if (g.dateFormatText.empty()) {
+        g.dateFormatText = "[MM/DD/YY]";
+        g.dateOrder = 0;
+    }
+    if (g.configItem12 == 0) g.configItem12 = 66;
+    if (g.configItem13 == 0) g.configItem13 = 55;
+}
+
+// Quotes and line ends cannot be stored inside a quoted item; they would
+// shift every item after it on the next read.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text)
+        if (c != '"' && c != '\r' && c != '\n') out += c;
+    return out + "\"";
+}
+
+std::string portOf(const std::string& printerDevice) {
+    const std::string port = printerDevice.size() >= 2 ? printerDevice.substr(printerDevice.size() - 2) : printerDevice;
+    return (port == "1:" || port == "2:" || port == "3:") ? port : "1:";
+}
+
+// The whole file goes through a temporary file and a rename, so a failure
+// leaves the previous configuration as it was. Failures are not shown.
+void writeConfiguration(const std::string& printerDevice, int activeSubAccount, const std::string& item6) {
+    platform::closeFile(g.files[1]);
+    g.errorLevel = 3;
+
+    const std::string n = ",";
+    const std::string end = "\r\n";
+    std::string out;
+    out += quoted(working.defaultDataPath) + n + quoted(working.defaultSystemPath) + n +
+           quoted(portOf(printerDevice)) + n + std::to_string(working.defaultAccount) + n +
+           std::to_string(activeSubAccount) + end;
+    for (int entry = 0; entry <= 10; ++entry) out += std::to_string(g.colourTable[entry]) + end;
+    out += quoted(g.screenMode) + n + quoted(g.dateFormatText) + n + std::to_string(g.dateOrder) + n +
+           quoted(g.currency) + n + quoted(g.clockFlag) + n + quoted(item6) + n + std::to_string(g.insertMode) + n +
+           quoted(working.temporaryDataPath) + n + quoted(working.temporarySystemPath) + n +
+           std::to_string(working.temporaryAccount) + n + std::to_string(g.moneyCharacter) + n +
+           std::to_string(g.configItem12) + n + std::to_string(g.configItem13) + end;
+
+    if (platform::replaceFile(kConfigName, out) != 0) g.errorLevel = 1;
+}
+
+}  // namespace
+
+ConfigurationDefaults& configurationDefaults() { return working; }
+
+std::string configPath(const std::string& stored) {
+    if (stored.empty()) return stored;
+    if (stored.back() == '\\') return stored.substr(0, stored.size() - 1) + "/";
+    if (stored.back() != '/') return stored + "/";
+    return stored;
+}
+
+void configure(int mode, std::string& printerDevice, int& activeAccount, int& activeSubAccount,
+               std::string& item6) {
+    TrapScope trap(Trap::File);
+    switch (mode) {
+    case 0: {
+        readConfiguration(printerDevice, activeSubAccount, item6);
+        g.dataPath = configPath(working.temporaryDataPath.empty() ? working.defaultDataPath
+                                                                  : working.temporaryDataPath);
+        g.systemPath = configPath(working.temporarySystemPath.empty() ? working.defaultSystemPath
+                                                                      : working.temporarySystemPath);
+        const int account = working.temporaryAccount != 0 ? working.temporaryAccount : working.defaultAccount;
+        activeAccount = (account >= 1 && account <= 16) ? account : 1;
+        break;
+    }
+    case 1:
+        // A missing file leaves the caller's printer device and item 6 as
+        // they are, so a file created here still names a real port.
+        readConfiguration(printerDevice, activeSubAccount, item6);
+        working.temporaryDataPath = g.dataPath;
+        working.temporarySystemPath = g.systemPath;
+        working.temporaryAccount = activeAccount;
+        writeConfiguration(printerDevice, activeSubAccount, item6);
+        break;
+    case 2:
+        working = ConfigurationDefaults{};
+        working.defaultDataPath = g.dataPath;
+        working.defaultSystemPath = g.systemPath;
+        working.defaultAccount = activeAccount;
+        writeConfiguration(printerDevice, activeSubAccount, item6);
+        break;
+    case 3:
+        readConfiguration(printerDevice, activeSubAccount, item6);
+        working.temporaryDataPath.clear();
+        working.temporarySystemPath.clear();
+        working.temporaryAccount = 0;
+        writeConfiguration(printerDevice, activeSubAccount, item6);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace qv

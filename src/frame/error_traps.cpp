@@ -1,0 +1,32 @@
+#include "frame/error_traps.h"
+
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "screen/messages.h"
+
+namespace qv {
+
+namespace {
+Trap currentTrap = Trap::Main;
+}  // namespace
+
+Trap activeTrap() { return currentTrap; }
+
+TrapScope::TrapScope(Trap trap) : previous(currentTrap) { currentTrap = trap; }
+
+TrapScope::~TrapScope() { currentTrap = previous; }
+
+bool trapError(int errorNumber, int location) {
+    ReportError(errorNumber, location);
+    if (currentTrap == Trap::Main) {
+        if (g.errorLevel == 0) throw BackToMenu{};
+        return false;
+    }
+    return g.errorLevel >= 2;
+}
+
+void closeAllFiles() {
+    for (int n = 1; n <= 4; ++n) platform::closeFile(g.files[n]);
+}
+
+}  // namespace qv

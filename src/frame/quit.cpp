@@ -1,0 +1,51 @@
+#include "frame/quit.h"
+
+#include <cstdlib>
+
+#include "frame/configuration.h"
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLocationDeleteSort = 1401;
+constexpr int kLocationDeleteDataProbe = 1402;
+constexpr int kLocationDeleteSystemProbe = 1403;
+
+void (*accountReader)(int, int) = nullptr;
+
+}  // namespace
+
+void setAccountReader(void (*reader)(int activeAccount, int activeSubAccount)) { accountReader = reader; }
+
+void readAccountsIfInstalled(int activeAccount, int activeSubAccount) {
+    if (accountReader) accountReader(activeAccount, activeSubAccount);
+}
+
+void quitProgram(std::string& printerDevice, int& activeAccount, int& activeSubAccount, std::string& item6) {
+    TrapScope trap(Trap::File);
+    // Scratch files of this program and its siblings; a missing one is silent.
+    attempt(kLocationDeleteSort, [] { return platform::deleteFile(g.dataPath + "SORT.DAT"); });
+    attempt(kLocationDeleteDataProbe, [] { return platform::deleteFile(g.dataPath + "ERASE.ME"); });
+    attempt(kLocationDeleteSystemProbe, [] { return platform::deleteFile(g.systemPath + "ERASE.ME"); });
+    configure(3, printerDevice, activeAccount, activeSubAccount, item6);
+    closeAllFiles();
+    ClearScreenRaw(rawAttribute(7, 0));
+    platform::console().endProgram(0);
+    std::abort();  // endProgram does not return; the compiler cannot see it through the virtual call
+}
+
+void newDataDisk(int activeAccount, int activeSubAccount) {
+    closeAllFiles();
+    DrawBox(12, 16, 43, 73, 0, 1);
+    PutText("CHANGE DATA FLOPPY DISK NOW", 14, 45, 0, 1);
+    WaitKeyMessage("CHANGE DATA FLOPPY DISK, THEN PRESS SOMETHING", 25);
+    readAccountsIfInstalled(activeAccount, activeSubAccount);
+}
+
+}  // namespace qv
