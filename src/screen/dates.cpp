@@ -1,5 +1,132 @@
-// Temporary: replaced by the dates module.
 #include "screen/dates.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "frame/program_state.h"
+#include "platform/console.h"
+#include "screen/numbers.h"
+
 namespace qv {
-std::string FormatDate(int) { return " 1/01/90"; }
+
+namespace {
+
+constexpr std::string_view kMonthNames =
+    "January  February March    April    May      June     July     August   SeptemberOctober  November December ";
+
+// Characters first..first+count-1 (1-based) of a text, as far as it has them.
+std::string part(std::string_view text, std::size_t first, std::size_t count) {
+    if (first > text.size()) return {};
+    return std::string(text.substr(first - 1, count));
 }
+
+std::string lastCharacters(std::string_view text, std::size_t count) {
+    return std::string(text.size() <= count ? text : text.substr(text.size() - count));
+}
+
+std::string twoCharacterNumber(int value) { return lastCharacters(numberText(value), 2); }
+
+// Months outside 1-12 (a blank record holds 0) have no name.
+std::string monthName(int month) {
+    if (month < 1 || month > 12) return {};
+    std::string name(kMonthNames.substr(static_cast<std::size_t>(9 * month - 9), 9));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+std::string monthAbbreviation(int month) {
+    const std::string name = monthName(month);
+    if (name.empty() || name == "May") return name;
+    return name.substr(0, 3) + ".";
+}
+
+void readDateText(std::string_view text, int& month, int& day, int& year) {
+    month = static_cast<int>(numericValue(part(text, 1, 2)));
+    day = static_cast<int>(numericValue(part(text, 4, 2)));
+    year = static_cast<int>(numericValue(lastCharacters(text, 2)));
+}
+
+}  // namespace
+
+std::string systemDateText() {
+    const platform::ClockTime t = platform::now();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+    return text;
+}
+
+RecordDate& currentRecordDate() {
+    static RecordDate date;
+    return date;
+}
+
+int fourDigitYear(int twoDigitYear) {
+    // A year byte beyond 99 counts by its last two digits, as the two-digit
+    // forms show it.
+    const int year = (twoDigitYear % 100 + 100) % 100;
+    return year < 50 ? 2000 + year : 1900 + year;
+}
+
+void GetDateParts(int& month, int& day, int& year, int useStored) {
+    if (useStored == 0) {
+        readDateText(systemDateText(), month, day, year);
+        return;
+    }
+    const std::string& stored = g.balanceDate;
+    readDateText(numericValue(stored) == 0 ? std::string_view(" 1/ 1/20") : std::string_view(stored),
+                 month, day, year);
+}
+
+void OrderDateParts(int& month, int& day, int& year, int& first, int& second, int& third) {
+    if (month == 0 && year == 0) {
+        const RecordDate& record = currentRecordDate();
+        month = record.month;
+        day = record.day;
+        year = record.year;
+    }
+    switch (g.dateOrder) {
+        case 1: first = day, second = month, third = year; break;
+        case 2: first = year, second = month, third = day; break;
+        default: first = month, second = day, third = year; break;
+    }
+}
+
+void FormatDate(std::string& text, int& style) {
+    std::string monthPart, dayPart, yearPart, separator1 = "/", separator2 = "/";
+    if (style == 4 || style == 6) {
+        int month = 0, day = 0, year = 0;
+        GetDateParts(month, day, year, style == 6 ? 1 : 0);
+        // The raw stored date, not the fallback: a blank one leaves day and year blank.
+        const std::string dateText = style == 6 ? g.balanceDate : systemDateText();
+        if (style == 6) style = 4;
+        monthPart = twoCharacterNumber(month);
+        dayPart = part(dateText, 4, 2);
+        yearPart = lastCharacters("19" + lastCharacters(dateText, 4), 2);
+    } else {
+        const RecordDate& record = currentRecordDate();
+        dayPart = twoCharacterNumber(record.day);
+        if (style == 2 || style == 3) {
+            monthPart = style == 2 ? monthAbbreviation(record.month) : monthName(record.month);
+            // Long dates carry the century: 1950-2049 from the two-digit year.
+            yearPart = std::to_string(fourDigitYear(record.year));
+            separator1 = " ";
+            separator2 = ", ";
+        } else {
+            monthPart = twoCharacterNumber(record.month);
+            yearPart = twoCharacterNumber(record.year);
+        }
+    }
+    switch (g.dateOrder) {
+        case 1: text = dayPart + separator1 + monthPart + separator2 + yearPart; break;
+        case 2: text = yearPart + separator2 + monthPart + separator1 + dayPart; break;
+        default: text = monthPart + separator1 + dayPart + separator2 + yearPart; break;
+    }
+}
+
+std::string FormatDate(int style) {
+    std::string text;
+    FormatDate(text, style);
+    return text;
+}
+
+}  // namespace qv

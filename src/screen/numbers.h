@@ -28,5 +28,6 @@ inline std::string numberText(int value) { return numberText(static_cast<long>(v
 // numberText without its sign position for values >= 0 (the digits alone),
 // as a text built with the sign blank trimmed.
 std::string trimmedNumberText(double value);
+std::string trimmedNumberTextSingle(float value);  // same for a single-precision value
 
 }  // namespace qv
