@@ -1,0 +1,543 @@
+#include "screen/form_engine.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include "frame/program_state.h"
+#include "platform/console.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+FormPopups& formPopups() {
+    static FormPopups popups;
+    return popups;
+}
+
+namespace {
+
+constexpr int kMessageRow = 25;
+constexpr int kMessageColumn = 33;
+constexpr int kMessageWidth = 23;
+// At most a second, so the clock can move on while no key comes.
+constexpr int kKeyPollMs = 1000;
+
+// Scan codes of the extended keys.
+enum Scan {
+    kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF8 = 66, kF9 = 67, kF10 = 68,
+    kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+    kPgDn = 81, kIns = 82, kDel = 83, kShiftF7 = 90, kCtrlLeft = 115, kCtrlRight = 116,
+};
+
+enum class Mode { SingleKey, Menu, Calculator, Page, Normal };
+
+// What follows a key: show the cursor and wait (step 2), only wait (step 3),
+// or the form has ended.
+enum class Step { ShowCursor, WaitKey, Ended };
+
+struct FormState {
+    Mode mode = Mode::Normal;
+    std::string message;       // as shown in the status area
+    std::string asideMessage;  // single-key mode: the caller's message
+    int q = 1;
+    int c = 1;
+    bool typingAllowed = true;
+    int lastClockMinute = 0;
+};
+
+const std::string& blankMessage() {
+    static const std::string blanks(kMessageWidth, ' ');
+    return blanks;
+}
+
+int width(int k) { return g.fieldLast[k] - g.fieldFirst[k] + 1; }
+
+std::string trimRight(std::string t) {
+    std::size_t end = t.find_last_not_of(' ');
+    t.erase(end == std::string::npos ? 0 : end + 1);
+    return t;
+}
+
+std::string fitted(std::string t, int w) {
+    t.resize(static_cast<std::size_t>(w > 0 ? w : 0), ' ');
+    return t;
+}
+
+void drawAsCurrent(int k) {
+    PutTextRaw(ReadFieldText(k), g.fieldRow[k], g.fieldFirst[k], rawAttribute(0, 7));
+}
+
+void drawAsLeft(int k) { PutText(ReadFieldText(k), g.fieldRow[k], g.fieldFirst[k], 2, 1); }
+
+// Texts written at a field's start are cut to the field so that a
+// neighbouring field or label is never overwritten.
+void putInField(int k, std::string t) {
+    if (static_cast<int>(t.size()) > width(k)) t.resize(static_cast<std::size_t>(width(k)));
+    PutText(t, g.fieldRow[k], g.fieldFirst[k], 2, 1);
+}
+
+void moveToField(FormState& s, int k) {
+    drawAsLeft(s.q);
+    s.q = k;
+    drawAsCurrent(k);
+    s.c = g.fieldFirst[k];
+}
+
+// --- field searches ---
+
+Step nextFieldSearch(FormState& s) {
+    if (s.q >= g.fieldCount) {
+        Tone(350, 2);
+        return Step::ShowCursor;
+    }
+    int target = s.q + 1;
+    for (int k = s.q + 1; k <= g.fieldCount; ++k) {
+        if (g.fieldRow[k] == g.fieldRow[s.q]) {
+            target = k;
+            break;
+        }
+    }
+    moveToField(s, target);
+    return Step::ShowCursor;
+}
+
+Step previousFieldSearch(FormState& s) {
+    s.typingAllowed = true;
+    if (s.q < 2) {
+        Tone(400, 2);
+        return Step::ShowCursor;
+    }
+    int target = s.q - 1;
+    for (int k = s.q - 1; k >= 1; --k) {
+        if (g.fieldRow[k] == g.fieldRow[s.q]) {
+            target = k;
+            break;
+        }
+    }
+    moveToField(s, target);
+    return Step::ShowCursor;
+}
+
+bool spansOverlap(int a, int b) { return g.fieldFirst[a] <= g.fieldLast[b] && g.fieldLast[a] >= g.fieldFirst[b]; }
+
+// The nearest row above (step -1) or below (step +1) fixes the target row;
+// on it the first field overlapping the current one wins, else the first
+// field met on that row.
+int verticalTarget(int q, int step) {
+    int targetRow = 0;
+    int target = q + step;
+    for (int k = q + step; k >= 1 && k <= g.fieldCount; k += step) {
+        const int row = g.fieldRow[k];
+        if (targetRow == 0) {
+            if (step < 0 ? row >= g.fieldRow[q] : row <= g.fieldRow[q]) continue;
+            targetRow = row;
+            target = k;
+        }
+        if (row == targetRow && spansOverlap(q, k)) return k;
+    }
+    return target;
+}
+
+// --- editing ---
+
+Step typeCharacter(FormState& s, char key) {
+    // Blocked typing leaves the field as it is, even on a one-column field.
+    if (!s.typingAllowed) return Step::WaitKey;
+    const int q = s.q;
+    const int w = width(q);
+    const int r = s.c - g.fieldFirst[q] + 1;
+    if (r == 1) PutTextRaw(std::string(static_cast<std::size_t>(w), ' '), g.fieldRow[q], g.fieldFirst[q], rawAttribute(0, 7));
+
+    if (g.insertMode != 0) {
+        std::string t = ReadFieldText(q);
+        // A typed blank is kept as character 0 so the trimming cannot drop it.
+        const char typed = key == ' ' ? '\0' : key;
+        t = t.substr(0, r - 1) + typed + t.substr(r - 1);
+        t = trimRight(t.substr(0, w));
+        putInField(q, t);
+        // The character pushed off the field's end must not stay on screen.
+        for (int col = g.fieldFirst[q] + static_cast<int>(t.size()); col <= g.fieldLast[q]; ++col) {
+            if (ScreenCharacter(g.fieldRow[q], col) != ' ')
+                PutTextRaw(" ", g.fieldRow[q], col, platform::screenBuffer().at(g.fieldRow[q], col).attr);
+        }
+    } else {
+        PutText(std::string(1, key), g.fieldRow[q], s.c, 2, 1);
+    }
+
+    if (s.c < g.fieldLast[q]) {
+        ++s.c;
+    } else if (q < g.fieldCount) {
+        moveToField(s, q + 1);
+    } else {
+        HideCursor(kMessageRow, kMessageColumn);
+        PutText("    Press ENTER Key    ", kMessageRow, kMessageColumn, 0, 1);
+        s.typingAllowed = false;
+        return Step::WaitKey;
+    }
+    return Step::ShowCursor;
+}
+
+Step backspace(FormState& s) {
+    const int q = s.q;
+    s.typingAllowed = true;
+    if (s.c > g.fieldFirst[q]) {
+        const int r = s.c - g.fieldFirst[q] + 1;
+        std::string t = ReadFieldText(q);
+        t = trimRight(t.substr(0, r - 2) + t.substr(static_cast<std::size_t>(r - 1)));
+        putInField(q, t + "  ");
+        --s.c;
+        return Step::ShowCursor;
+    }
+    if (q < 2) return previousFieldSearch(s);
+    s.q = q - 1;
+    s.c = g.fieldLast[s.q];
+    PutText(" ", g.fieldRow[s.q], s.c, 0, 1);
+    return Step::ShowCursor;
+}
+
+void deleteAtCursor(FormState& s) {
+    const int q = s.q;
+    const int w = width(q);
+    if (w < 2) return;
+    const int r = s.c - g.fieldFirst[q] + 1;
+    std::string t = ReadFieldText(q);
+    t = trimRight(t.substr(0, r - 1) + t.substr(static_cast<std::size_t>(r)));
+    putInField(q, t + "  ");
+}
+
+// --- ends ---
+
+Step accept(FormState& s) {
+    for (int k = 1; k <= g.fieldCount; ++k) g.fieldText[k] = ReadFieldText(k);
+    drawAsLeft(s.q);
+    return Step::Ended;
+}
+
+Step escape(FormState& s) {
+    g.fieldText[s.mode == Mode::Calculator ? 2 : 1] = std::string(1, kEscMark);
+    PutText(ReadFieldText(s.q), g.fieldRow[s.q], g.fieldFirst[s.q], 0, 1);
+    return Step::Ended;
+}
+
+Step endWith(const std::string& mark) {
+    g.fieldText[1] = mark;
+    return Step::Ended;
+}
+
+// --- pop-ups ---
+
+// Entry 0 receives entry 1 as the pop-ups expect, but the values are put
+// back from this copy: a pop-up opened inside another (F2 in the F4 list)
+// overwrites entry 0 with its own field.
+struct PopupState {
+    int row, first, last, fieldCount, listShown;
+};
+
+PopupState pushPopupState() {
+    g.fieldRow[0] = g.fieldRow[1];
+    g.fieldFirst[0] = g.fieldFirst[1];
+    g.fieldLast[0] = g.fieldLast[1];
+    return {g.fieldRow[1], g.fieldFirst[1], g.fieldLast[1], g.fieldCount, g.listShown};
+}
+
+void popPopupState(const PopupState& saved) {
+    g.fieldRow[1] = saved.row;
+    g.fieldFirst[1] = saved.first;
+    g.fieldLast[1] = saved.last;
+    g.fieldCount = saved.fieldCount;
+    g.listShown = saved.listShown;
+}
+
+void calculatorPopup(FormState& s) {
+    auto calculator = formPopups().calculator;
+    if (g.calculatorActive != 0 || !calculator) return;
+    g.calculatorActive = 1;
+    PopupState saved = pushPopupState();
+    std::string result = calculator();
+    popPopupState(saved);
+    const int w = width(s.q);
+    if (!result.empty() && w > 1) PutText(fitted(result, w), g.fieldRow[s.q], g.fieldFirst[s.q], 2, 1);
+    g.calculatorActive = 0;
+}
+
+void subAccountListPopup(const FormState& s) {
+    auto list = formPopups().subAccountList;
+    if (g.listOpen != 0 || s.mode == Mode::Calculator || !list) return;
+    if (s.mode == Mode::SingleKey && s.asideMessage == "!") return;
+    g.listOpen = 1;
+    PopupState saved = pushPopupState();
+    list();
+    g.listOpen = 0;
+    popPopupState(saved);
+}
+
+void mainAccountsPopup(const FormState& s) {
+    auto showMainAccounts = formPopups().showMainAccounts;
+    if (g.listOpen != 0 || s.mode == Mode::Calculator || !showMainAccounts) return;
+    PopupState saved = pushPopupState();
+    SaveScreen(1);
+    DrawScreenFrame();
+    PutText("Checking (Main) Account Names", 5, 30, 0, 1);
+    showMainAccounts(7);
+    WaitKeyMessage("Press Something", 25);
+    RestoreScreen(1);
+    popPopupState(saved);
+}
+
+// --- keys ---
+
+Step extendedKey(FormState& s, int scan, const std::string& key) {
+    const FormPopups& popups = formPopups();
+    const bool calculatorMode = s.mode == Mode::Calculator;
+    const bool menuMode = s.mode == Mode::Menu;
+    switch (scan) {
+    case kF1:
+        if (g.listOpen == 0 && popups.help) popups.help();
+        return Step::ShowCursor;
+    case kF2:
+        calculatorPopup(s);
+        return Step::ShowCursor;
+    case kF3:
+        if (!calculatorMode && popups.nameListNextPage) popups.nameListNextPage();
+        return Step::ShowCursor;
+    case kF4:
+        subAccountListPopup(s);
+        return Step::ShowCursor;
+    case kF5:
+        mainAccountsPopup(s);
+        return Step::ShowCursor;
+    case kF6:
+    case kF8:
+        return Step::WaitKey;
+    case kShiftF7:
+        if (popups.animation) popups.animation(g.fieldRow[s.q], s.c);
+        return Step::ShowCursor;
+    case kF10:
+        if (g.listOpen == 0 && popups.memoryScreen) {
+            popups.memoryScreen();
+            s.c = g.fieldFirst[s.q];
+            s.typingAllowed = true;
+        }
+        return Step::ShowCursor;
+    // The menu bar needs its Home key; in menu mode the engine leaves these
+    // three to the caller.
+    case kPgUp:
+        if (s.mode == Mode::SingleKey || s.mode == Mode::Page) return endWith(std::string(1, kPgUpMark));
+        if (!menuMode) return Step::WaitKey;
+        break;
+    case kPgDn:
+        if (s.mode == Mode::SingleKey || s.mode == Mode::Page) return endWith(std::string(1, kPgDnMark));
+        if (!menuMode) return Step::WaitKey;
+        break;
+    case kHome:
+        if (s.mode == Mode::Page) return endWith(std::string(1, kHomeMark));
+        if (!menuMode) return Step::WaitKey;
+        break;
+    case kIns:
+        g.insertMode = g.insertMode != 0 ? 0 : 1;
+        ShowInsertMode();
+        return Step::ShowCursor;
+    case kDel:
+        deleteAtCursor(s);
+        return Step::ShowCursor;
+    default:
+        break;
+    }
+
+    if (menuMode) return endWith(key);
+
+    const int q = s.q;
+    switch (scan) {
+    case kUp:
+        s.typingAllowed = true;
+        if (q < 2) {
+            s.c = g.fieldFirst[q];
+            Tone(100, 2);
+        } else {
+            moveToField(s, verticalTarget(q, -1));
+        }
+        return Step::ShowCursor;
+    case kLeft:
+        if (!s.typingAllowed) {
+            s.typingAllowed = true;
+            s.c = g.fieldLast[q];
+        } else if (s.c > g.fieldFirst[q]) {
+            --s.c;
+        } else {
+            return previousFieldSearch(s);
+        }
+        return Step::ShowCursor;
+    case kRight:
+        if (s.c < g.fieldLast[q]) {
+            ++s.c;
+            return Step::ShowCursor;
+        }
+        return nextFieldSearch(s);
+    case kDown:
+        if (q == g.fieldCount) {
+            s.c = g.fieldLast[q];
+            Tone(300, 2);
+        } else {
+            moveToField(s, verticalTarget(q, +1));
+        }
+        return Step::ShowCursor;
+    case kEnd:
+    case kF9:
+        if (calculatorMode) g.fieldText[2] = "\r";
+        return accept(s);
+    case kCtrlLeft:
+        return previousFieldSearch(s);
+    case kCtrlRight:
+        return nextFieldSearch(s);
+    default:
+        s.c = g.fieldFirst[q];
+        s.typingAllowed = true;
+        return Step::ShowCursor;
+    }
+}
+
+bool isCalculatorCommand(unsigned char ch) {
+    static constexpr std::string_view commands = "+-/*=ACDEIMNQRSTVX";
+    return ch == 13 || commands.find(static_cast<char>(std::toupper(ch))) != std::string_view::npos;
+}
+
+Step ordinaryKey(FormState& s, const std::string& key) {
+    const unsigned char ch = static_cast<unsigned char>(key[0]);
+    if (s.mode == Mode::SingleKey || s.mode == Mode::Menu) return endWith(key);
+    if (s.mode == Mode::Calculator && isCalculatorCommand(ch)) {
+        g.fieldText[2] = key;
+        return accept(s);
+    }
+    switch (ch) {
+    case 8:
+        return backspace(s);
+    case 9:
+        return nextFieldSearch(s);
+    case 13:
+        if (s.q < g.fieldCount) {
+            moveToField(s, s.q + 1);
+            return Step::ShowCursor;
+        }
+        return accept(s);
+    case 27:
+        return escape(s);
+    default:
+        break;
+    }
+    const bool inRange = s.mode == Mode::Calculator ? (ch >= 48 && ch <= 57) : (ch >= 32 && ch <= 127);
+    if (!inRange && ch != '.') return Step::WaitKey;
+    return typeCharacter(s, key[0]);
+}
+
+void showClock(FormState& s) {
+    if (g.clockFlag != "Y" || g.frameShown != 1 || g.clockEnabled == 0) return;
+    platform::ClockTime t = platform::now();
+    if (t.minute == s.lastClockMinute) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+    PutText(text, 2, 64, 0, 1);
+    s.lastClockMinute = t.minute;
+}
+
+std::string waitForKey(FormState& s) {
+    for (;;) {
+        showClock(s);
+        std::string key = platform::readKey(kKeyPollMs);
+        if (!key.empty()) return key;
+    }
+}
+
+Mode modeOf(const std::string& message) {
+    if (message.empty()) return Mode::Normal;
+    switch (message[0]) {
+    case '!': return Mode::SingleKey;
+    case '@': return Mode::Menu;
+    case '#': return Mode::Calculator;
+    case '$': return Mode::Page;
+    default: return Mode::Normal;
+    }
+}
+
+std::string activeAccountName() {
+    const int a = g.activeAccount;
+    const std::string name = (a >= 1 && a < static_cast<int>(g.accountNames.size())) ? g.accountNames[a] : "";
+    return fitted(name, kMessageWidth);
+}
+
+}  // namespace
+
+std::string ReadFieldText(int k) {
+    std::string t;
+    if (k >= 0 && k <= kMaxFields) {
+        const int row = g.fieldRow[k];
+        for (int col = g.fieldFirst[k]; col <= g.fieldLast[k]; ++col) {
+            const bool onScreen = row >= 1 && row <= platform::kRows && col >= 1 && col <= platform::kColumns;
+            const char ch = onScreen ? static_cast<char>(ScreenCharacter(row, col)) : ' ';
+            t += ch == '\0' ? ' ' : ch;
+        }
+    }
+    g.fieldText[0] = t;
+    return t;
+}
+
+void setSingleField(int row, int first, int last) {
+    g.fieldCount = 1;
+    g.fieldRow[1] = row;
+    g.fieldFirst[1] = first;
+    g.fieldLast[1] = last;
+}
+
+void EditForm(std::string& message, int& fieldIndex) {
+    ShowInsertMode();
+
+    FormState s;
+    s.mode = modeOf(message);
+    switch (s.mode) {
+    case Mode::SingleKey:
+        s.asideMessage = message;
+        s.message = blankMessage();
+        break;
+    case Mode::Menu:
+        g.calculatorActive = 0;
+        s.message = activeAccountName();
+        break;
+    case Mode::Calculator:
+    case Mode::Page:
+        s.message = blankMessage();
+        break;
+    case Mode::Normal:
+        s.message = message;
+        break;
+    }
+    if (s.message != blankMessage() && s.mode != Mode::Menu) {
+        s.message = CentreText(kMessageWidth, "\xDB\xDE\xB3" + s.message + "\xB3\xDD\xDB");
+        // A long message must not run over the rest of the status bar.
+        if (s.message.size() > static_cast<std::size_t>(kMessageWidth)) s.message.resize(kMessageWidth);
+    }
+    if (s.mode != Mode::SingleKey) PutText(s.message, kMessageRow, kMessageColumn, 2, 1);
+
+    g.errorLevel = 3;
+    const int count = g.fieldCount < 1 ? 1 : (g.fieldCount > kMaxFields ? kMaxFields : g.fieldCount);
+    s.q = fieldIndex < 1 ? 1 : (fieldIndex > count ? count : fieldIndex);
+    drawAsCurrent(s.q);
+    s.c = g.fieldFirst[s.q];
+    s.typingAllowed = true;
+
+    Step step = Step::ShowCursor;
+    while (step != Step::Ended) {
+        if (step == Step::ShowCursor) ShowCursor(g.fieldRow[s.q], s.c);
+        const std::string key = waitForKey(s);
+        if (s.mode != Mode::SingleKey) PutText(blankMessage(), kMessageRow, kMessageColumn, 2, 1);
+        if (key.size() >= 2 && key[0] == '\0')
+            step = extendedKey(s, static_cast<unsigned char>(key[1]), key);
+        else
+            step = ordinaryKey(s, key);
+    }
+
+    HideCursor(1, 1);
+    message = blankMessage();
+    fieldIndex = s.q;
+}
+
+}  // namespace qv
