@@ -111,7 +111,7 @@ void FormatDate(std::string& text, int& style) {
             yearPart = std::to_string(fourDigitYear(record.year));
             separator1 = " ";
             separator2 = ", ";
-        } else {
+        } else {  // style 5, and any style not named above: the record date in figures
             monthPart = twoCharacterNumber(record.month);
             yearPart = twoCharacterNumber(record.year);
         }

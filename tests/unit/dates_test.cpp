@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "frame/program_state.h"
+#include "platform/memory_backend.h"
+#include "screen/dates.h"
+
+namespace qv {
+namespace {
+
+struct DatesTest : ::testing::Test {
+    platform::MemoryConsole* console = nullptr;
+    void SetUp() override {
+        resetProgramState();
+        console = &platform::installMemoryConsole();
+        console->clock = {1990, 5, 1, 10, 30, 0};
+        currentRecordDate() = {12, 31, 89};
+    }
+    void TearDown() override { currentRecordDate() = {}; }
+};
+
+TEST_F(DatesTest, SystemDateTextIsZeroPadded) {
+    EXPECT_EQ(systemDateText(), "05-01-1990");
+    console->clock = {2024, 12, 31, 0, 0, 0};
+    EXPECT_EQ(systemDateText(), "12-31-2024");
+}
+
+TEST_F(DatesTest, GetDatePartsFromTodayOrTheStoredDate) {
+    struct Case { const char* stored; int useStored; int month, day, year; };
+    const Case cases[] = {
+        {"        ", 0, 5, 1, 90},
+        {"03/15/91", 0, 5, 1, 90},  // today, whatever is stored
+        {"03/15/91", 1, 3, 15, 91},
+        {"12/31/89", 1, 12, 31, 89},
+        {"        ", 1, 1, 1, 20},  // no numeric value: the fallback date
+        {"00/00/00", 1, 1, 1, 20},
+        {"  /  /  ", 1, 1, 1, 20},
+    };
+    for (const auto& c : cases) {
+        g.balanceDate = c.stored;
+        int month = -1, day = -1, year = -1;
+        GetDateParts(month, day, year, c.useStored);
+        EXPECT_EQ(month, c.month) << '"' << c.stored << "\" " << c.useStored;
+        EXPECT_EQ(day, c.day) << '"' << c.stored << "\" " << c.useStored;
+        EXPECT_EQ(year, c.year) << '"' << c.stored << "\" " << c.useStored;
+    }
+    console->clock = {2024, 11, 9, 0, 0, 0};
+    int month = 0, day = 0, year = 0;
+    GetDateParts(month, day, year, 0);
+    EXPECT_EQ(year, 24);
+}
+
+TEST_F(DatesTest, OrderDatePartsByTheConfiguredOrder) {
+    struct Case { int order; int first, second, third; };
+    const Case cases[] = {{0, 7, 4, 91}, {1, 4, 7, 91}, {2, 91, 7, 4}, {5, 7, 4, 91}};
+    for (const auto& c : cases) {
+        g.dateOrder = c.order;
+        int month = 7, day = 4, year = 91, a = 0, b = 0, d = 0;
+        OrderDateParts(month, day, year, a, b, d);
+        EXPECT_EQ(a, c.first) << "order " << c.order;
+        EXPECT_EQ(b, c.second) << "order " << c.order;
+        EXPECT_EQ(d, c.third) << "order " << c.order;
+        EXPECT_EQ(month, 7);
+    }
+}
+
+TEST_F(DatesTest, OrderDatePartsTakesTheRecordDateWhenMonthAndYearAreZero) {
+    g.dateOrder = 0;
+    int month = 0, day = 9, year = 0, a = 0, b = 0, c = 0;
+    OrderDateParts(month, day, year, a, b, c);  // day 9 does not stop it
+    EXPECT_EQ((std::array{month, day, year}), (std::array{12, 31, 89}));
+    EXPECT_EQ((std::array{a, b, c}), (std::array{12, 31, 89}));
+
+    month = 0, day = 9, year = 5;  // only month 0: the parts are kept
+    OrderDateParts(month, day, year, a, b, c);
+    EXPECT_EQ((std::array{a, b, c}), (std::array{0, 9, 5}));
+}
+
+TEST_F(DatesTest, StylesInEveryOrder) {
+    struct Case { int order; int style; const char* text; };
+    const Case cases[] = {
+        {0, 2, "Dec. 31, 1989"},     {0, 3, "December 31, 1989"}, {0, 5, "12/31/89"},
+        {1, 2, "31 Dec., 1989"},     {1, 3, "31 December, 1989"}, {1, 5, "31/12/89"},
+        {2, 2, "1989, Dec. 31"},     {2, 3, "1989, December 31"}, {2, 5, "89/12/31"},
+        {0, 4, " 5/01/90"},          {1, 4, "01/ 5/90"},          {2, 4, "90/ 5/01"},
+    };
+    for (const auto& c : cases) {
+        g.dateOrder = c.order;
+        std::string text = "old";
+        int style = c.style;
+        FormatDate(text, style);
+        EXPECT_EQ(text, c.text) << "order " << c.order << " style " << c.style;
+        EXPECT_EQ(style, c.style);
+        EXPECT_EQ(FormatDate(c.style), c.text) << "order " << c.order << " style " << c.style;
+    }
+}
+
+TEST_F(DatesTest, MonthNamesAndAbbreviations) {
+    const char* abbreviations[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.",
+                                   "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+    const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
+                           "July",    "August",   "September", "October", "November", "December"};
+    for (int m = 1; m <= 12; ++m) {
+        currentRecordDate() = {m, 15, 90};
+        EXPECT_EQ(FormatDate(2), std::string(abbreviations[m - 1]) + " 15, 1990") << m;
+        EXPECT_EQ(FormatDate(3), std::string(names[m - 1]) + " 15, 1990") << m;
+    }
+    currentRecordDate() = {0, 0, 0};  // a blank record: no name, no crash
+    EXPECT_EQ(FormatDate(3), "  0, 2000");
+    currentRecordDate() = {13, 1, 90};
+    EXPECT_EQ(FormatDate(2), "  1, 1990");
+}
+
+TEST_F(DatesTest, RecordPartsAreTwoCharacterNumbers) {
+    currentRecordDate() = {5, 3, 90};
+    EXPECT_EQ(FormatDate(2), "May  3, 1990");
+    EXPECT_EQ(FormatDate(3), "May  3, 1990");
+    EXPECT_EQ(FormatDate(5), " 5/ 3/90");
+    currentRecordDate() = {9, 3, 5};
+    EXPECT_EQ(FormatDate(5), " 9/ 3/ 5");
+}
+
+TEST_F(DatesTest, LongStylesWriteFourDigitYears) {
+    struct Case { int year; const char* style2; const char* style5; };
+    const Case cases[] = {
+        {89, "Jun. 30, 1989", " 6/30/89"}, {50, "Jun. 30, 1950", " 6/30/50"},
+        {99, "Jun. 30, 1999", " 6/30/99"}, {0, "Jun. 30, 2000", " 6/30/ 0"},
+        {5, "Jun. 30, 2005", " 6/30/ 5"},  {26, "Jun. 30, 2026", " 6/30/26"},
+        {49, "Jun. 30, 2049", " 6/30/49"},
+    };
+    for (const auto& c : cases) {
+        currentRecordDate() = {6, 30, c.year};
+        EXPECT_EQ(FormatDate(2), c.style2) << c.year;
+        EXPECT_EQ(FormatDate(5), c.style5) << c.year;
+    }
+    struct YearCase { int twoDigit, fourDigit; };
+    const YearCase years[] = {{0, 2000}, {49, 2049}, {50, 1950}, {99, 1999}, {105, 2005}};
+    for (const auto& y : years) EXPECT_EQ(fourDigitYear(y.twoDigit), y.fourDigit) << y.twoDigit;
+}
+
+TEST_F(DatesTest, TodayInTheTwentyFirstCentury) {
+    console->clock = {2024, 11, 9, 0, 0, 0};
+    EXPECT_EQ(FormatDate(4), "11/09/24");
+    console->clock = {2005, 1, 2, 0, 0, 0};
+    EXPECT_EQ(FormatDate(4), " 1/02/05");
+}
+
+TEST_F(DatesTest, StoredDateStyleBecomesStyleFour) {
+    struct Case { const char* stored; int order; const char* text; };
+    const Case cases[] = {
+        {"03/15/91", 0, " 3/15/91"},
+        {"12/01/89", 1, "01/12/89"},
+        {"        ", 0, " 1/  /  "},  // month from the fallback, day and year stay blank
+        {"        ", 2, "  / 1/  "},
+    };
+    for (const auto& c : cases) {
+        g.balanceDate = c.stored;
+        g.dateOrder = c.order;
+        std::string text;
+        int style = 6;
+        FormatDate(text, style);
+        EXPECT_EQ(text, c.text) << '"' << c.stored << "\" order " << c.order;
+        EXPECT_EQ(style, 4);
+        EXPECT_EQ(FormatDate(6), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace qv
