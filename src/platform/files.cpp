@@ -1,5 +1,567 @@
-// Temporary until the file layer lands.
 #include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/path_errors.h"
+
 namespace qv::platform {
-int closeFile(File&) { return 0; }
+
+namespace {
+
+constexpr int kNotFound = 53;
+constexpr int kBadFileMode = 54;
+constexpr int kIoError = 57;
+constexpr int kPastEnd = 62;
+constexpr int kBadRecordNumber = 63;
+constexpr int kBadFileName = 64;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kPathNotFound = 76;
+
+// Sequential input is read in chunks of this size; a line or item longer
+// than the cap keeps its first kMaxLine bytes and the rest is skipped.
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kMaxLine = 64 * 1024;
+
+constexpr int kDefaultRecordLength = 128;
+
+std::string directoryOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
+
+bool isDirectory(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Printer port (1-3) of a device name, 0 when the name is no printer.
+int printerPort(const std::string& path) {
+    std::string name = upper(path);
+    if (name == "PRN" || name == "PRN:") return 1;
+    if (name.size() >= 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '3' &&
+        (name.size() == 4 || (name.size() == 5 && name[4] == ':')))
+        return name[3] - '0';
+    return 0;
+}
+
+bool isScreenDevice(const std::string& path) {
+    std::string name = upper(path);
+    return name == "SCRN:" || name == "SCRN";
+}
+
+// ---- screen device ---------------------------------------------------------
+
+// The cursor stays on column 80 after the last cell of a row is written and
+// moves on only when the next character comes, so that an 80-character line
+// followed by CR LF does not leave an empty row.
+bool screenWrapPending = false;
+
+void scrollScreenUp() {
+    auto& cells = screenBuffer().cells;
+    std::copy(cells.begin() + kColumns, cells.end(), cells.begin());
+    std::fill(cells.end() - kColumns, cells.end(), Cell{' ', 7});
+}
+
+void screenNewLine() {
+    auto& b = screenBuffer();
+    b.cursorColumn = 1;
+    if (b.cursorRow >= kRows) {
+        b.cursorRow = kRows;
+        scrollScreenUp();
+    } else {
+        ++b.cursorRow;
+    }
+    screenWrapPending = false;
+}
+
+void screenPut(unsigned char ch) {
+    auto& b = screenBuffer();
+    b.cursorRow = std::clamp(b.cursorRow, 1, kRows);
+    b.cursorColumn = std::clamp(b.cursorColumn, 1, kColumns);
+    switch (ch) {
+        case '\r':
+            b.cursorColumn = 1;
+            screenWrapPending = false;
+            return;
+        case '\n':
+            screenNewLine();
+            return;
+        case '\t': {
+            int spaces = 8 - (b.cursorColumn - 1) % 8;
+            for (int i = 0; i < spaces; ++i) screenPut(' ');
+            return;
+        }
+        default:
+            break;
+    }
+    if (screenWrapPending) screenNewLine();
+    b.at(b.cursorRow, b.cursorColumn) = Cell{ch, 7};
+    if (b.cursorColumn == kColumns) {
+        screenWrapPending = true;
+    } else {
+        ++b.cursorColumn;
+    }
+}
+
+// ---- printer ---------------------------------------------------------------
+
+// A printer command that exits early must not end the program: its write
+// then fails with EPIPE and is reported as an I/O error.
+void ignoreBrokenPipes() {
+    static bool done = false;
+    if (done) return;
+    struct sigaction sa{};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, nullptr);
+    done = true;
+}
+
+int startPrinterCommand(File& file, const std::string& command) {
+    ignoreBrokenPipes();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return errorNumberOf(err);
+    }
+    if (pid == 0) {
+        // Child: the output arrives on stdin; what the command prints itself
+        // would land on the program's screen, so it goes nowhere.
+        ::dup2(fds[0], 0);
+        int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
+        struct sigaction sa{};
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGPIPE, &sa, nullptr);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[0]);
+    file.fd = fds[1];
+    file.pipePid = pid;
+    return 0;
+}
+
+int openPrinter(File& file, int port) {
+    const std::string variable = "QV7LPT" + std::to_string(port);
+    const char* value = std::getenv(variable.c_str());
+    std::string destination = value ? value : "";
+    if (!destination.empty() && destination[0] == '|') return startPrinterCommand(file, destination.substr(1));
+    if (destination.empty()) destination = "LPT" + std::to_string(port) + ".PRN";
+    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int err = errno;
+        return err == ENOENT || err == ENOTDIR ? kDeviceUnavailable : errorForPath(err, destination);
+    }
+    file.fd = fd;
+    return 0;
+}
+
+// ---- sequential input ------------------------------------------------------
+
+// Makes at least one unread byte available; false at the end of the input
+// (or on a read error, which is left in `error`).
+bool haveByte(File& file, int& error) {
+    if (file.readPos < file.readBuffer.size()) return true;
+    file.readBuffer.clear();
+    file.readPos = 0;
+    if (file.atEnd || file.fd < 0) return false;
+    file.readBuffer.resize(kChunk);
+    ssize_t n;
+    do {
+        n = ::read(file.fd, file.readBuffer.data(), kChunk);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        if (n < 0) error = errorNumberOf(errno);
+        file.readBuffer.clear();
+        file.atEnd = true;
+        return false;
+    }
+    file.readBuffer.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+unsigned char peekByte(const File& file) { return static_cast<unsigned char>(file.readBuffer[file.readPos]); }
+
+// Consumes a line end (LF or CR LF) if one is next; true when it did.
+bool takeLineEnd(File& file, int& error) {
+    if (!haveByte(file, error)) return false;
+    unsigned char c = peekByte(file);
+    if (c == '\n') {
+        ++file.readPos;
+        return true;
+    }
+    if (c != '\r') return false;
+    ++file.readPos;
+    const bool sameChunk = file.readPos < file.readBuffer.size();
+    if (haveByte(file, error) && peekByte(file) == '\n') {
+        ++file.readPos;
+        return true;
+    }
+    // A bare CR is text: put it back for the caller, in front of the next
+    // chunk when the CR was the last byte of the previous one.
+    if (sameChunk) {
+        --file.readPos;
+    } else {
+        file.readBuffer.insert(file.readBuffer.begin() + static_cast<std::ptrdiff_t>(file.readPos), '\r');
+    }
+    return false;
+}
+
+void appendCapped(std::string& text, unsigned char c) {
+    if (text.size() < kMaxLine) text.push_back(static_cast<char>(c));
+}
+
+int writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorNumberOf(errno);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int writeAllAt(int fd, std::string_view bytes, off_t offset) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::pwrite(fd, p, left, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorNumberOf(errno);
+        }
+        p += n;
+        offset += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int openRandom(File& file, const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A read-only data file can still be read; writes report 70.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT && !path.empty() && isDirectory(directoryOf(path))) {
+            // A missing data file reads as empty; the first write creates it.
+            file.createOnWrite = true;
+            return 0;
+        }
+        return errorForPath(err, path);
+    }
+    file.fd = fd;
+    return 0;
+}
+
+int mode0666() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~static_cast<int>(mask);
+}
+
+}  // namespace
+
+int errorForPath(int errnoValue, const std::string& path) {
+    if (errnoValue == ENOENT) {
+        if (path.empty()) return kBadFileName;
+        return isDirectory(directoryOf(path)) ? kNotFound : kPathNotFound;
+    }
+    return errorNumberOf(errnoValue);
+}
+
+int errorNumberOf(int errnoValue) {
+    switch (errnoValue) {
+        case 0: return 0;
+        case ENOENT: return kNotFound;
+        case ENOTDIR:
+        case ELOOP: return kPathNotFound;
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ: return kBadFileName;
+        case EACCES:
+        case EPERM:
+        case ENOEXEC:
+        case EROFS:
+        case ETXTBSY:
+        case EBUSY: return 70;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return 61;
+        case EIO:
+        case EPIPE: return kIoError;
+        case EMFILE:
+        case ENFILE: return 67;
+        case ENXIO:
+        case ENODEV: return kDeviceUnavailable;
+        case EISDIR:
+        case ENOTEMPTY: return 75;
+        case EBADF: return 52;
+        case EEXIST: return 58;
+        case EXDEV: return 74;
+        case ENOMEM: return 7;
+        default: return kIoError;
+    }
+}
+
+int openFile(File& file, const std::string& path, OpenMode mode, int recordLength) {
+    closeFile(file);
+    file.mode = mode;
+    file.path = path;
+    file.recordLength = mode == OpenMode::Random ? (recordLength > 0 ? recordLength : kDefaultRecordLength) : 0;
+
+    const bool output = mode == OpenMode::Output || mode == OpenMode::Append;
+    if (isScreenDevice(path)) {
+        if (!output) return kBadFileMode;
+        file.isScreen = true;
+        return 0;
+    }
+    if (int port = printerPort(path)) {
+        if (!output) return kBadFileMode;
+        return openPrinter(file, port);
+    }
+    if (path.empty()) return kBadFileName;
+    if (mode == OpenMode::Random) return openRandom(file, path);
+
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::Input: flags |= O_RDONLY; break;
+        case OpenMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        default: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return errorForPath(errno, path);
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return errorNumberOf(EISDIR);
+    }
+    file.fd = fd;
+    return 0;
+}
+
+int closeFile(File& file) {
+    int result = 0;
+    if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR) result = errorNumberOf(errno);
+    if (file.pipePid > 0) {
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(file.pipePid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        if (r == file.pipePid && result == 0) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+                result = kDeviceUnavailable;  // the printer command does not exist
+            } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                result = kIoError;
+            }
+        }
+    }
+    file = File{};
+    return result;
+}
+
+bool endOfFile(File& file) {
+    int error = 0;
+    return !haveByte(file, error);
+}
+
+int readLine(File& file, std::string& line) {
+    line.clear();
+    if (file.mode != OpenMode::Input || !file.isOpen()) return kBadFileMode;
+    int error = 0;
+    if (!haveByte(file, error)) return error ? error : kPastEnd;
+    for (;;) {
+        if (takeLineEnd(file, error)) return 0;
+        if (!haveByte(file, error)) return error;
+        appendCapped(line, peekByte(file));
+        ++file.readPos;
+    }
+}
+
+int readItem(File& file, std::string& item) {
+    item.clear();
+    if (file.mode != OpenMode::Input || !file.isOpen()) return kBadFileMode;
+    int error = 0;
+    while (haveByte(file, error) && (peekByte(file) == ' ' || peekByte(file) == '\t')) ++file.readPos;
+    if (!haveByte(file, error)) return error ? error : kPastEnd;
+
+    if (peekByte(file) == '"') {
+        ++file.readPos;
+        for (;;) {
+            if (!haveByte(file, error)) return error;
+            unsigned char c = peekByte(file);
+            if (c == '"') {
+                ++file.readPos;
+                break;
+            }
+            // An unclosed quote ends with its line.
+            if (takeLineEnd(file, error)) return 0;
+            appendCapped(item, c);
+            ++file.readPos;
+        }
+        // Whatever follows the closing quote up to the separator is dropped.
+        for (;;) {
+            if (takeLineEnd(file, error)) return 0;
+            if (!haveByte(file, error)) return error;
+            unsigned char c = peekByte(file);
+            ++file.readPos;
+            if (c == ',') return 0;
+        }
+    }
+
+    for (;;) {
+        if (takeLineEnd(file, error)) break;
+        if (!haveByte(file, error)) break;
+        unsigned char c = peekByte(file);
+        ++file.readPos;
+        if (c == ',') break;
+        appendCapped(item, c);
+    }
+    std::size_t end = item.find_last_not_of(" \t");
+    item.erase(end == std::string::npos ? 0 : end + 1);
+    return error;
+}
+
+int writeText(File& file, std::string_view bytes) {
+    if (file.isScreen) {
+        for (unsigned char c : bytes) screenPut(c);
+        return 0;
+    }
+    if (!file.isOpen()) return 52;
+    if (file.mode == OpenMode::Input || file.mode == OpenMode::Random) return kBadFileMode;
+    return writeAll(file.fd, bytes);
+}
+
+int readRecord(File& file, long recordNumber, std::string& bytes) {
+    bytes.clear();
+    if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
+    if (recordNumber < 1) return kBadRecordNumber;
+    if (file.fd < 0) return 0;  // not created yet: every record is beyond the end
+    const std::size_t length = static_cast<std::size_t>(file.recordLength);
+    std::string buffer(length, '\0');
+    const off_t offset = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(length);
+    std::size_t got = 0;
+    while (got < length) {
+        ssize_t n = ::pread(file.fd, buffer.data() + got, length - got, offset + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorNumberOf(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // A record cut short by the end of the file reads zero-filled.
+    if (got > 0) bytes = std::move(buffer);
+    return 0;
+}
+
+int writeRecord(File& file, long recordNumber, std::string_view bytes) {
+    if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
+    if (recordNumber < 1) return kBadRecordNumber;
+    if (file.fd < 0) {
+        int fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return errorForPath(errno, file.path);
+        file.fd = fd;
+        file.createOnWrite = false;
+    }
+    const std::size_t length = static_cast<std::size_t>(file.recordLength);
+    std::string record(bytes.substr(0, std::min(bytes.size(), length)));
+    record.resize(length, '\0');
+    return writeAllAt(file.fd, record, static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(length));
+}
+
+int fileLength(const File& file, long long& length) {
+    length = 0;
+    if (file.fd < 0) return file.isOpen() ? 0 : 52;
+    struct stat st{};
+    if (::fstat(file.fd, &st) != 0) return errorNumberOf(errno);
+    length = static_cast<long long>(st.st_size);
+    return 0;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int deleteFile(const std::string& path) {
+    if (path.empty()) return kBadFileName;
+    if (::unlink(path.c_str()) != 0) return errorForPath(errno, path);
+    return 0;
+}
+
+int replaceFile(const std::string& path, std::string_view contents) {
+    if (path.empty()) return kBadFileName;
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errorForPath(errno, path);
+
+    struct stat old{};
+    int mode = ::stat(path.c_str(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : mode0666();
+    int error = 0;
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) error = errorNumberOf(errno);
+    if (!error) error = writeAll(fd, contents);
+    if (!error && ::fsync(fd) != 0) error = errorNumberOf(errno);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errorForPath(errno, path);
+    if (error) ::unlink(temp.c_str());
+    return error;
+}
+
+int listDirectory(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) {
+        int err = errno;
+        return err == ENOENT ? kPathNotFound : errorNumberOf(err);
+    }
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    int err = errno;
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return err ? errorNumberOf(err) : 0;
+}
+
+}  // namespace qv::platform

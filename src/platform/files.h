@@ -33,7 +33,8 @@ struct File {
     std::string readBuffer;    // sequential input not yet consumed
     std::size_t readPos = 0;
     bool atEnd = false;
-    bool isOpen() const { return fd >= 0 || isScreen; }
+    bool createOnWrite = false;  // random file that does not exist yet
+    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite; }
 };
 
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);

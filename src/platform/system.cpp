@@ -1,0 +1,388 @@
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/glyphs.h"
+#include "platform/path_errors.h"
+
+namespace qv::platform {
+
+namespace {
+
+std::function<int(const std::string&)> programLoader;
+std::function<int(const std::string&, const std::string&)> commandRunner;
+
+constexpr int kPathNotFound = 76;
+
+std::string fileNameOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The DOS loader's rule: a name without an extension is an .EXE.
+std::string withProgramExtension(const std::string& path) {
+    return fileNameOf(path).find('.') == std::string::npos ? path + ".EXE" : path;
+}
+
+void setDefaultAction(int signal) {
+    struct sigaction sa{};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(signal, &sa, nullptr);
+}
+
+// A child started from here begins with the default actions of the signals
+// this process ignores (ignored actions would survive exec).
+void resetChildSignals() {
+    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN}) setDefaultAction(s);
+}
+
+// While a child owns the terminal, a Ctrl-C or Ctrl-\ typed there is meant
+// for the child, not for this program (as system(3) does).
+struct KeyboardSignalsIgnored {
+    struct sigaction oldInt{}, oldQuit{};
+    KeyboardSignalsIgnored() {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &oldInt);
+        sigaction(SIGQUIT, &ignore, &oldQuit);
+    }
+    ~KeyboardSignalsIgnored() {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGQUIT, &oldQuit, nullptr);
+    }
+    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+};
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    return r == pid ? status : -1;
+}
+
+// A shell with job control may leave the terminal to its own (ended)
+// process group; take it back so that reading keys does not stop us.
+void reclaimTerminal() {
+    if (!::isatty(STDIN_FILENO)) return;
+    struct sigaction ignore{}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    sigaction(SIGTTOU, &old, nullptr);
+}
+
+void execArguments(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+}
+
+std::vector<std::string> splitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+// Pager child: $PAGER, else less, else more, else the text as it comes.
+[[noreturn]] void runPager() {
+    const char* pager = std::getenv("PAGER");
+    std::vector<std::string> words = splitWords(pager ? pager : "");
+    if (!words.empty()) execArguments(words);
+    execArguments({"less"});
+    execArguments({"more"});
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(STDOUT_FILENO, buffer + done, static_cast<std::size_t>(n - done));
+            if (w <= 0) ::_exit(1);
+            done += w;
+        }
+    }
+    ::_exit(0);
+}
+
+int directoryError(const std::string& directory) {
+    struct stat st{};
+    if (::stat(directory.c_str(), &st) != 0) return errno == ENOENT ? kPathNotFound : errorNumberOf(errno);
+    return S_ISDIR(st.st_mode) ? 0 : kPathNotFound;
+}
+
+int listThroughPager(const std::string& directory) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
+    KeyboardSignalsIgnored keyboardSignals;
+    pid_t lister = ::fork();
+    if (lister == 0) {
+        resetChildSignals();
+        // ls reports a missing directory itself; its message belongs in the
+        // pager with the rest.
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
+        execArguments({"ls", "-l", "--", directory});
+        ::_exit(127);
+    }
+    pid_t pager = lister > 0 ? ::fork() : -1;
+    if (pager == 0) {
+        resetChildSignals();
+        ::dup2(fds[0], STDIN_FILENO);
+        runPager();
+    }
+    int forkError = lister < 0 || pager < 0 ? errno : 0;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (lister > 0) waitFor(lister);
+    if (pager > 0) waitFor(pager);
+    reclaimTerminal();
+    return forkError ? errorNumberOf(forkError) : 0;
+}
+
+bool localeIsUtf8() {
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The shell starts below what the screen showed, as it did on the text
+// screen: the rows down to the last non-blank one are printed first.
+void printScreenForShell() {
+    const ScreenBuffer& b = screenBuffer();
+    int last = 0;
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            if (b.at(r, c).ch != ' ' && b.at(r, c).ch != 0) last = r;
+    const bool utf8Terminal = localeIsUtf8();
+    std::string out;
+    for (int r = 1; r <= last; ++r) {
+        int end = kColumns;
+        while (end > 0 && (b.at(r, end).ch == ' ' || b.at(r, end).ch == 0)) --end;
+        for (int c = 1; c <= end; ++c) {
+            unsigned char ch = b.at(r, c).ch;
+            if (utf8Terminal) {
+                appendUtf8(out, glyphOf(ch));
+            } else {
+                out.push_back(asciiFallback(ch));
+            }
+        }
+        out += "\r\n";
+    }
+    if (!out.empty()) {
+        ssize_t ignored = ::write(STDOUT_FILENO, out.data(), out.size());
+        (void)ignored;
+    }
+}
+
+// A directory holding an "EXIT" command, put first on the shell's PATH, so
+// that EXIT typed in upper case, as the screen asks, leaves the shell too.
+std::string makeExitCommandDirectory() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv7shell-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return "";
+    const std::string script = pattern + "/EXIT";
+    int fd = ::open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    if (fd < 0) {
+        ::rmdir(pattern.c_str());
+        return "";
+    }
+    static const char body[] = "#!/bin/sh\nkill -HUP \"$PPID\"\n";
+    bool ok = ::write(fd, body, sizeof body - 1) == static_cast<ssize_t>(sizeof body - 1);
+    ::close(fd);
+    if (!ok) {
+        ::unlink(script.c_str());
+        ::rmdir(pattern.c_str());
+        return "";
+    }
+    return pattern;
+}
+
+void removeExitCommandDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    ::unlink((directory + "/EXIT").c_str());
+    ::rmdir(directory.c_str());
+}
+
+bool hasExtension(const std::string& name, const std::string& extension) {
+    if (name.size() < extension.size()) return false;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        unsigned char a = static_cast<unsigned char>(name[name.size() - extension.size() + i]);
+        unsigned char b = static_cast<unsigned char>(extension[i]);
+        if (std::toupper(a) != std::toupper(b)) return false;
+    }
+    return true;
+}
+
+std::string padRight(std::string text, std::size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
+}
+
+std::string padLeft(const std::string& text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+}  // namespace
+
+std::string getEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+int setEnvironment(const char* name, const std::string& value) {
+    if (::setenv(name, value.c_str(), 1) != 0) return errorNumberOf(errno);
+    return 0;
+}
+
+void setProgramLoader(std::function<int(const std::string&)> loader) { programLoader = std::move(loader); }
+
+void setCommandRunner(std::function<int(const std::string& what, const std::string& arg)> runner) {
+    commandRunner = std::move(runner);
+}
+
+int startProgram(const std::string& path) {
+    if (programLoader) return programLoader(path);
+    const std::string file = withProgramExtension(path);
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0) return errorForPath(errno, file);
+    if (!S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0) return 70;
+
+    console().suspend();
+    // The started program must not inherit this one's ignored signals.
+    struct sigaction oldPipe{};
+    sigaction(SIGPIPE, nullptr, &oldPipe);
+    setDefaultAction(SIGPIPE);
+    std::string argv0 = file;
+    char* argv[] = {argv0.data(), nullptr};
+    ::execv(file.c_str(), argv);
+    const int err = errno;
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    console().resume();
+    return errorForPath(err, file);
+}
+
+int showDirectoryListing(const std::string& path) {
+    if (commandRunner) return commandRunner("directory", path);
+    const std::string directory = path.empty() ? "." : path;
+    console().suspend();
+    int error = listThroughPager(directory);
+    console().resume();
+    return error ? error : directoryError(directory);
+}
+
+int showPatternListing(const std::string& path, const std::string& extension) {
+    if (commandRunner) return commandRunner("pattern", path + "*" + extension);
+    std::vector<std::string> names;
+    int error = listDirectory(path, names);
+
+    File screen;
+    openFile(screen, "SCRN:", OpenMode::Output);
+    screenBuffer().cursorRow = 1;
+    screenBuffer().cursorColumn = 1;
+    const std::string shown = path.empty() ? std::string(".") : path;
+    writeText(screen, cp437(" Directory of " + shown) + "\r\n\r\n");
+    if (error) {
+        writeText(screen, "Path not found\r\n");
+        closeFile(screen);
+        return error;
+    }
+    int count = 0;
+    for (const auto& name : names) {
+        if (!hasExtension(name, extension)) continue;
+        struct stat st{};
+        const std::string full = path + name;
+        if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        char when[32] = "";
+        std::tm local{};
+        if (::localtime_r(&st.st_mtime, &local)) std::strftime(when, sizeof when, "%m-%d-%y  %H:%M", &local);
+        writeText(screen, padRight(cp437(name), 24) + padLeft(std::to_string(st.st_size), 12) + "  " + when + "\r\n");
+        ++count;
+    }
+    writeText(screen, count == 0 ? std::string("File not found\r\n")
+                                 : padLeft(std::to_string(count), 9) + " File(s)\r\n");
+    closeFile(screen);
+    return 0;
+}
+
+int runInteractiveShell() {
+    if (commandRunner) return commandRunner("shell", "");
+    const char* userShell = std::getenv("SHELL");
+    const std::string shell = userShell && *userShell ? userShell : "/bin/sh";
+    const std::string exitDirectory = makeExitCommandDirectory();
+
+    console().suspend();
+    printScreenForShell();
+    int error = 0;
+    {
+        KeyboardSignalsIgnored keyboardSignals;
+        // The child reports a failed exec through this pipe; a successful
+        // exec closes it unwritten.
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            resetChildSignals();
+            if (!exitDirectory.empty()) {
+                const char* oldPath = std::getenv("PATH");
+                std::string newPath = exitDirectory + (oldPath && *oldPath ? ":" + std::string(oldPath) : "");
+                ::setenv("PATH", newPath.c_str(), 1);
+            }
+            char* argv[] = {const_cast<char*>(shell.c_str()), nullptr};
+            ::execv(shell.c_str(), argv);
+            char* fallback[] = {const_cast<char*>("/bin/sh"), nullptr};
+            ::execv("/bin/sh", fallback);
+            int err = errno;
+            if (report[1] >= 0) {
+                ssize_t ignored = ::write(report[1], &err, sizeof err);
+                (void)ignored;
+            }
+            ::_exit(127);
+        }
+        if (report[1] >= 0) ::close(report[1]);
+        if (pid < 0) {
+            error = errorNumberOf(errno);
+        } else {
+            int err = 0;
+            if (report[0] >= 0 && ::read(report[0], &err, sizeof err) == static_cast<ssize_t>(sizeof err))
+                error = errorNumberOf(err);
+            waitFor(pid);
+        }
+        if (report[0] >= 0) ::close(report[0]);
+    }
+    reclaimTerminal();
+    removeExitCommandDirectory(exitDirectory);
+    console().resume();
+    return error;
+}
+
+}  // namespace qv::platform
