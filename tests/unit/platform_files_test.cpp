@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/memory_backend.h"
+#include "test_support.h"
+
+namespace qv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlatformFiles : test::ProgramFixture {
+    void TearDown() override {
+        for (const char* v : {"QV7LPT1", "QV7LPT2", "QV7LPT3"}) unsetenv(v);
+        ProgramFixture::TearDown();
+    }
+
+    static std::vector<std::string> lines(const std::string& contents) {
+        writeFile("in.txt", contents);
+        File f;
+        EXPECT_EQ(openFile(f, "in.txt", OpenMode::Input), 0);
+        std::vector<std::string> out;
+        std::string line;
+        while (readLine(f, line) == 0) out.push_back(line);
+        EXPECT_EQ(readLine(f, line), 62);
+        closeFile(f);
+        return out;
+    }
+    static std::vector<std::string> items(const std::string& contents) {
+        writeFile("in.txt", contents);
+        File f;
+        EXPECT_EQ(openFile(f, "in.txt", OpenMode::Input), 0);
+        std::vector<std::string> out;
+        std::string item;
+        while (!endOfFile(f)) {
+            EXPECT_EQ(readItem(f, item), 0);
+            out.push_back(item);
+        }
+        EXPECT_EQ(readItem(f, item), 62);
+        closeFile(f);
+        return out;
+    }
+    static std::vector<std::string> filesHere() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PlatformFiles, OpenErrorsAreTheSystemNumbers) {
+    fs::create_directory("sub");
+    writeFile("plain", "x");
+    struct Case { std::string path; OpenMode mode; int expected; };
+    const Case cases[] = {
+        {"missing.txt", OpenMode::Input, 53},
+        {"sub/missing.txt", OpenMode::Input, 53},
+        {"nodir/missing.txt", OpenMode::Input, 76},
+        {"nodir/new.txt", OpenMode::Output, 76},
+        {"plain/inside.txt", OpenMode::Input, 76},
+        {"", OpenMode::Input, 64},
+        {std::string(300, 'N'), OpenMode::Output, 64},
+        {"sub", OpenMode::Input, 75},
+        {"nodir/7CHECK1.DAT", OpenMode::Random, 76},
+        {"SCRN:", OpenMode::Input, 54},
+        {"LPT2:", OpenMode::Random, 54},
+    };
+    for (const auto& c : cases) {
+        File f;
+        EXPECT_EQ(openFile(f, c.path, c.mode, 64), c.expected) << c.path.substr(0, 40);
+        EXPECT_FALSE(f.isOpen()) << c.path.substr(0, 40);
+    }
+}
+
+TEST_F(PlatformFiles, ErrnoTable) {
+    struct Case { int err; int expected; };
+    const Case cases[] = {
+        {ENOENT, 53}, {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EINVAL, 64}, {EACCES, 70},
+        {EPERM, 70},  {EROFS, 70},   {ENOSPC, 61},       {EDQUOT, 61}, {EIO, 57},
+        {EMFILE, 67}, {ENFILE, 67},  {ENXIO, 68},        {ENODEV, 68}, {EPIPE, 57}, {EPROTO, 57},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorNumberOf(c.err), c.expected) << "errno " << c.err;
+}
+
+TEST_F(PlatformFiles, WritingToAFullDeviceIsDiskFull) {
+    File f;
+    ASSERT_EQ(openFile(f, "/dev/full", OpenMode::Output), 0);
+    EXPECT_EQ(writeText(f, "data\r\n"), 61);
+    closeFile(f);
+}
+
+TEST_F(PlatformFiles, ReadLineAcceptsEveryLineEnd) {
+    struct Case { std::string contents; std::vector<std::string> expected; };
+    const Case cases[] = {
+        {"", {}},
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"\r\n\n", {"", ""}},
+        {"a\rb\r\n", {"a\rb"}},
+        {"ends in cr\r", {"ends in cr\r"}},
+        {"\"quoted, kept\"\r\n", {"\"quoted, kept\""}},
+        {std::string("\xCD\xB3\x00z\n", 5), {std::string("\xCD\xB3\x00z", 4)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lines(c.contents), c.expected) << testing::PrintToString(c.contents);
+}
+
+TEST_F(PlatformFiles, LineEndsAcrossReadChunks) {
+    // Sequential input is read in 64 KiB chunks; the CR of a line end can be
+    // the last byte of one chunk.
+    const std::string first(65534, 'x');
+    EXPECT_EQ(lines(first + "\n\r\nlast"), (std::vector<std::string>{first, "", "last"}));
+    EXPECT_EQ(lines(first + "\n\rz\n"), (std::vector<std::string>{first, "\rz"}));
+}
+
+TEST_F(PlatformFiles, ReadItemSplitsLikeTheSystemsTextFiles) {
+    struct Case { std::string contents; std::vector<std::string> expected; };
+    const Case cases[] = {
+        {"\"\",\"\",\"1:\",1,1\r\n15\r\n", {"", "", "1:", "1", "1", "15"}},
+        {"\"a, b\",c\n", {"a, b", "c"}},
+        {"  lead and trail   ,  x  \r\n", {"lead and trail", "x"}},
+        {"\"q\"junk,next\r\n", {"q", "next"}},
+        {"\"q\"   \r\nnext", {"q", "next"}},
+        {"a,,b\n", {"a", "", "b"}},
+        {"\"unclosed, to line end\r\nnext\r\n", {"unclosed, to line end", "next"}},
+        {"last without end", {"last without end"}},
+        {"-12.5,\"[MM/DD/YY]\"", {"-12.5", "[MM/DD/YY]"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(items(c.contents), c.expected) << testing::PrintToString(c.contents);
+}
+
+TEST_F(PlatformFiles, OverlongLinesAreCutAndMemoryStaysBounded) {
+    const std::size_t huge = 10u * 1024 * 1024;
+    writeFile("big.txt", std::string(huge, 'A') + "\r\n\"" + std::string(huge, 'B') + "\",after\r\nend\r\n");
+    File f;
+    ASSERT_EQ(openFile(f, "big.txt", OpenMode::Input), 0);
+    std::string text;
+    ASSERT_EQ(readLine(f, text), 0);
+    EXPECT_EQ(text, std::string(65536, 'A'));
+    EXPECT_LE(f.readBuffer.capacity(), 256u * 1024);
+    ASSERT_EQ(readItem(f, text), 0);
+    EXPECT_EQ(text, std::string(65536, 'B'));
+    ASSERT_EQ(readItem(f, text), 0);
+    EXPECT_EQ(text, "after");
+    ASSERT_EQ(readLine(f, text), 0);
+    EXPECT_EQ(text, "end");
+    EXPECT_LE(f.readBuffer.capacity(), 256u * 1024);
+    EXPECT_TRUE(endOfFile(f));
+    closeFile(f);
+}
+
+TEST_F(PlatformFiles, RandomRecordsBeyondTheEndAndGaps) {
+    File f;
+    ASSERT_EQ(openFile(f, "7CHECK1.DAT", OpenMode::Random, 64), 0);
+    EXPECT_TRUE(f.isOpen());
+    EXPECT_FALSE(fileExists("7CHECK1.DAT")) << "a missing data file is created by the first write only";
+    long long length = -1;
+    EXPECT_EQ(fileLength(f, length), 0);
+    EXPECT_EQ(length, 0);
+    std::string bytes = "stale";
+    EXPECT_EQ(readRecord(f, 3, bytes), 0);
+    EXPECT_EQ(bytes, "");
+
+    ASSERT_EQ(writeRecord(f, 5, std::string(64, 'R')), 0);
+    EXPECT_EQ(fileLength(f, length), 0);
+    EXPECT_EQ(length, 5 * 64);
+    EXPECT_EQ(readRecord(f, 4, bytes), 0);
+    EXPECT_EQ(bytes, std::string(64, '\0'));
+    EXPECT_EQ(readRecord(f, 5, bytes), 0);
+    EXPECT_EQ(bytes, std::string(64, 'R'));
+    EXPECT_EQ(readRecord(f, 6, bytes), 0);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(readRecord(f, 0, bytes), 63);
+
+    ASSERT_EQ(writeRecord(f, 2, "short"), 0);
+    EXPECT_EQ(readRecord(f, 2, bytes), 0);
+    EXPECT_EQ(bytes, "short" + std::string(59, '\0'));
+    EXPECT_EQ(closeFile(f), 0);
+
+    // A record cut short by the end of the file reads zero-filled.
+    writeFile("7INVEST.DAT", std::string(64, 'a') + "tail");
+    ASSERT_EQ(openFile(f, "7INVEST.DAT", OpenMode::Random, 64), 0);
+    EXPECT_EQ(readRecord(f, 2, bytes), 0);
+    EXPECT_EQ(bytes, "tail" + std::string(60, '\0'));
+    closeFile(f);
+}
+
+TEST_F(PlatformFiles, OutputReplacesAppendAppends) {
+    File f;
+    ASSERT_EQ(openFile(f, "out.txt", OpenMode::Output), 0);
+    ASSERT_EQ(writeText(f, "one\r\n"), 0);
+    closeFile(f);
+    ASSERT_EQ(openFile(f, "out.txt", OpenMode::Append), 0);
+    ASSERT_EQ(writeText(f, "two\r\n"), 0);
+    closeFile(f);
+    EXPECT_EQ(readFile("out.txt"), "one\r\ntwo\r\n");
+    ASSERT_EQ(openFile(f, "out.txt", OpenMode::Output), 0);
+    closeFile(f);
+    EXPECT_EQ(readFile("out.txt"), "");
+    File in;
+    ASSERT_EQ(openFile(in, "out.txt", OpenMode::Input), 0);
+    EXPECT_EQ(writeText(in, "x"), 54);
+    closeFile(in);
+}
+
+TEST_F(PlatformFiles, ReplaceFileLeavesNoTemporaryAndKeepsTheMode) {
+    writeFile("CONFIG.QV7", "old");
+    ::chmod("CONFIG.QV7", 0640);
+    ASSERT_EQ(replaceFile("CONFIG.QV7", "new\r\n"), 0);
+    EXPECT_EQ(readFile("CONFIG.QV7"), "new\r\n");
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"CONFIG.QV7"});
+    struct stat st{};
+    ASSERT_EQ(::stat("CONFIG.QV7", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    EXPECT_EQ(replaceFile("nodir/CONFIG.QV7", "x"), 76);
+    // Renaming over a directory fails after the temporary was written.
+    fs::create_directory("ADIR");
+    fs::create_directory("ADIR/inside");
+    EXPECT_NE(replaceFile("ADIR", "x"), 0);
+    EXPECT_EQ(filesHere(), (std::vector<std::string>{"ADIR", "CONFIG.QV7"}));
+}
+
+TEST_F(PlatformFiles, DeleteExistsAndListing) {
+    writeFile("B.CGM", "");
+    writeFile("A.CGM", "");
+    fs::create_directory("D");
+    EXPECT_TRUE(fileExists("A.CGM"));
+    EXPECT_FALSE(fileExists("D"));
+    EXPECT_FALSE(fileExists("none"));
+    std::vector<std::string> names;
+    EXPECT_EQ(listDirectory("", names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.CGM", "B.CGM", "D"}));
+    EXPECT_EQ(listDirectory("D/", names), 0);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(listDirectory("nodir/", names), 76);
+    EXPECT_EQ(deleteFile("A.CGM"), 0);
+    EXPECT_FALSE(fileExists("A.CGM"));
+    EXPECT_EQ(deleteFile("A.CGM"), 53);
+    EXPECT_EQ(deleteFile("nodir/A.CGM"), 76);
+}
+
+TEST_F(PlatformFiles, ScreenDeviceWritesAtTheCursorAndScrolls) {
+    File scrn;
+    ASSERT_EQ(openFile(scrn, "scrn:", OpenMode::Output), 0);
+    EXPECT_TRUE(scrn.isScreen);
+    screenBuffer().cursorRow = 24;
+    screenBuffer().cursorColumn = 5;
+    ASSERT_EQ(writeText(scrn, "AB\r\nCD\r\n"), 0);
+    EXPECT_EQ(screenText(23, 5, 2), "AB") << "the screen scrolled up one row";
+    EXPECT_EQ(screenText(24, 1, 2), "CD");
+    EXPECT_EQ(screenRow(25), std::string(80, ' '));
+    EXPECT_EQ(screenBuffer().cursorRow, 25);
+    EXPECT_EQ(screenBuffer().cursorColumn, 1);
+    EXPECT_EQ(screenBuffer().at(24, 1).attr, 7);
+
+    // A full 80-character line followed by its line end takes one row.
+    ASSERT_EQ(writeText(scrn, std::string(80, 'F') + "\r\nG"), 0);
+    EXPECT_EQ(screenRow(24), std::string(80, 'F'));
+    EXPECT_EQ(screenText(25, 1, 1), "G");
+    ASSERT_EQ(writeText(scrn, std::string(80, 'H')), 0);
+    EXPECT_EQ(screenText(24, 1, 2), "GH") << "a longer text runs on to the next row";
+    EXPECT_EQ(screenText(25, 1, 2), "H ");
+    closeFile(scrn);
+}
+
+TEST_F(PlatformFiles, PrinterDestinations) {
+    struct Case { const char* device; const char* variable; std::string value; const char* file; };
+    const Case cases[] = {
+        {"PRN", "QV7LPT1", "printed.txt", "printed.txt"},
+        {"lpt1:", "QV7LPT1", "printed.txt", "printed.txt"},
+        {"LPT2", "QV7LPT2", "|cat >> 'piped out.txt'", "piped out.txt"},
+        {"LPT3:", "QV7LPT3", "", "LPT3.PRN"},
+    };
+    for (const auto& c : cases) {
+        if (c.value.empty()) {
+            unsetenv(c.variable);
+        } else {
+            setenv(c.variable, c.value.c_str(), 1);
+        }
+        for (int copy = 0; copy < 2; ++copy) {
+            File p;
+            ASSERT_EQ(openFile(p, c.device, OpenMode::Output), 0) << c.device;
+            ASSERT_EQ(writeText(p, std::string("\x1B@\xC9\r\n", 5)), 0) << c.device;
+            EXPECT_EQ(closeFile(p), 0) << c.device;
+        }
+        EXPECT_EQ(readFile(c.file), std::string("\x1B@\xC9\r\n\x1B@\xC9\r\n", 10)) << c.device << " appends";
+        fs::remove(c.file);
+    }
+}
+
+TEST_F(PlatformFiles, PrinterCommandFailuresDoNotEndTheProgram) {
+    setenv("QV7LPT1", "|exit 0", 1);
+    File p;
+    ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0);
+    int result = 0;
+    for (int i = 0; i < 64 && result == 0; ++i) result = writeText(p, std::string(64 * 1024, 'x'));
+    EXPECT_EQ(result, 57) << "a command that stopped reading is an I/O error";
+    closeFile(p);
+
+    setenv("QV7LPT1", "|no-such-printer-command-qv7", 1);
+    ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0);
+    EXPECT_EQ(closeFile(p), 68);
+
+    setenv("QV7LPT1", "nodir/printer", 1);
+    EXPECT_EQ(openFile(p, "PRN", OpenMode::Output), 68);
+}
+
+}  // namespace
+}  // namespace qv::platform
