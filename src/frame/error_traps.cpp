@@ -22,7 +22,11 @@ bool trapError(int errorNumber, int location) {
         if (g.errorLevel == 0) throw BackToMenu{};
         return false;
     }
-    return g.errorLevel >= 2;
+    if (g.errorLevel < 2) return false;
+    // The step is tried afresh: if it now succeeds, the caller's test of
+    // errorLevel must see success, not the error that was retried.
+    g.errorLevel = 3;
+    return true;
 }
 
 void closeAllFiles() {

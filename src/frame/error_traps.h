@@ -26,7 +26,7 @@ struct TrapScope {
 struct BackToMenu {};
 
 // Reports the error under the active trap; true when the step is to be
-// tried again.
+// tried again (errorLevel is then 3 again, as before a fresh attempt).
 bool trapError(int errorNumber, int location);
 
 // Runs a fallible step until it succeeds or its trap says to go on.
