@@ -24,4 +24,7 @@ std::string cp437(std::string_view utf8);
 // Converts CP437 bytes to UTF-8 for output made for people (charts, printer).
 std::string utf8(std::string_view cp437Text);
 
+// Appends the UTF-8 encoding of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 }  // namespace qv::platform
