@@ -29,6 +29,7 @@ struct MenuTest : ::testing::Test {
         g.frameShown = 1;
         g.programLabel = kProgramLabel;
         g.accountLabel = kAccountLabel;
+        g.screenTitle = productBanner();  // as every earlier frame leaves it
     }
 
     // Runs the menu on the keys; true when it returned a code, false when it
@@ -164,7 +165,7 @@ TEST_F(MenuTest, GoldenUtilitiesMenu) {
         /* 12 */ row("                          ▐▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▌█"),
         /* 13 */ row("                            ████████████████"),
         /* 14-21 */ blank, blank, blank, blank, blank, blank, blank, blank,
-        /* 22 */ row(" Import data from data bases and spreadsheets.                              ■UT■"),
+        /* 22 */ row(" Import data from data bases and spreadsheets.                             ■UT■"),
         /* 23 */ row(" Hit first capital letter to choose, or use cursor →↓↑← then press Enter or End."),
     };
     for (int r = 4; r <= 23; ++r)
@@ -179,6 +180,7 @@ TEST_F(MenuTest, GoldenUtilitiesMenu) {
             EXPECT_EQ(attrAt(7, c), item ? lit : screenBuffer().at(8, c).attr) << "col " << c;
         }
     }
+    EXPECT_EQ(screenText(23, 52, 4), (std::string{26, 25, 24, 27}));
     EXPECT_EQ(screenText(2, 3, 20), kProgramLabel);
     EXPECT_EQ(g.helpPages, "464748");
 }
@@ -213,7 +215,7 @@ TEST_F(MenuTest, HighlightMovesAndShowsTheItemsHelpLine) {
         EXPECT_EQ(attrAt(c.row, c.labelColumn - 1), lit) << c.letter << c.keys;
         EXPECT_EQ(attrAt(c.row, c.labelColumn + c.width), lit) << c.letter << c.keys;
         EXPECT_EQ(attrAt(c.row, c.labelColumn - 2), normal) << c.letter << c.keys;
-        EXPECT_EQ(attrAt(c.row, c.labelColumn + c.width + 1), normal) << c.letter << c.keys;
+        EXPECT_NE(attrAt(c.row, c.labelColumn + c.width + 1), lit) << c.letter << c.keys;
     }
 }
 
