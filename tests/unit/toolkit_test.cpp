@@ -70,7 +70,8 @@ TEST_F(ToolkitTest, FrameStatusBarAndInsertIndicator) {
     g.insertMode = 1;
     g.contextLabel = "Utilities Program   ";
     DrawScreenFrame();
-    EXPECT_EQ(screenText(25, 1, 5), platform::cp437("│I│ │"));
+    EXPECT_EQ(screenText(25, 1, 4), platform::cp437("│I│ "));  // empty path: one blank
+    EXPECT_EQ(screenText(25, 32, 1), platform::cp437("│"));
     EXPECT_EQ(screenText(25, 56, 25), platform::cp437("│Esc to Quit│F1 FOR HELP│"));
     EXPECT_EQ(screenText(24, 3, 1), platform::cp437("╤"));
     EXPECT_EQ(screenText(2, 3, 17), "Utilities Program");
