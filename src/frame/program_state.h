@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record.h"
 #include "platform/files.h"
 
 namespace qv {
@@ -101,6 +102,18 @@ struct ProgramState {
     // 3 output/export/import/archive and ACCOUNT.QV7, 4 start file and macros
     std::array<platform::File, 5> files{};
     long nextRecord = 3;
+
+    // --- data layer: working record, name files, name list display ---
+    record workRecord{};
+    record saveArea{};
+    int subNameCount = 3;           // name count of the sub-account file last opened
+    int groupNameCount = 3;         // of the group or investment-account file
+    std::array<std::string, 258> names{};  // the list last loaded, by record number
+    int loadedList = -1;            // list number of those names
+    std::string listTitle;
+    int shownList = 0;              // list number and top row of the list shown last
+    int shownTopRow = 0;
+    int nextNameRecord = 3;         // next record of that list to show
 };
 
 extern ProgramState g;

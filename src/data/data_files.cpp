@@ -1,0 +1,238 @@
+#include "data/data_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "data/record.h"
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "screen/form_engine.h"
+#include "screen/numbers.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+// Location numbers of the steps that may fail.
+constexpr int kLocationOpenData = 2101;
+constexpr int kLocationDataLength = 2102;
+constexpr int kLocationOpenStart = 2103;
+constexpr int kLocationWriteStart = 2104;
+constexpr int kLocationReadStart = 2105;
+constexpr int kLocationReadData = 2106;
+constexpr int kLocationWriteData = 2107;
+
+constexpr int kFirstDataRecord = 3;
+constexpr int kBadRecordNumber = 63;
+constexpr char kStartRecordMark = 26;
+
+constexpr double kBalanceLimit = 100000000.0;
+constexpr double kBalanceCeiling = 99999999.99;
+constexpr float kCheckNumberLimit = 999999.0f;
+
+const std::string kBlankDate(8, ' ');
+
+platform::File& dataFile() { return g.files[2]; }
+platform::File& startFile() { return g.files[4]; }
+
+// Nearest integer of a typed or stored number, bounded so that no text can
+// overflow the conversion.
+long boundedInteger(double value) {
+    if (!std::isfinite(value)) return 0;
+    return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+std::string fieldAt(int k) {
+    return (k >= 0 && k <= kMaxFields) ? g.fieldText[k] : std::string();
+}
+
+}  // namespace
+
+void SetAccountNumberText(int account) {
+    int n = std::abs(account);
+    if (n > 16) n -= 16;
+    g.accountNumberText = std::to_string(n);
+}
+
+std::string dataFileName(int account) {
+    if (account < 0) {
+        SetAccountNumberText(-account);
+        return "7UNPDB" + g.accountNumberText;
+    }
+    if (account == 0) return "7INVEST";
+    SetAccountNumberText(account);
+    return "7CHECK" + g.accountNumberText;
+}
+
+bool openDataFile(int account, int subAccount) {
+    TrapScope trap(Trap::File);
+    const std::string name = dataFileName(account);
+    if (account > 0) {
+        int month = 0;
+        accessStartRecord(month, 1, subAccount);
+    }
+    platform::closeFile(dataFile());
+    g.errorLevel = 3;
+    attempt(kLocationOpenData, [&] {
+        return platform::openFile(dataFile(), g.dataPath + name + ".DAT", platform::OpenMode::Random,
+                                  kRecordLength);
+    });
+    if (g.errorLevel != 3) return false;
+    long long length = 0;
+    if (attempt(kLocationDataLength, [&] { return platform::fileLength(dataFile(), length); }) != 0) return false;
+    g.nextRecord = std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
+    return true;
+}
+
+void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
+    TrapScope trap(Trap::File);
+    const std::string name =
+        g.dataPath + "7INIT" + (checking != 0 ? "C" + g.accountNumberText : std::string("I")) + ".DAT";
+    platform::closeFile(startFile());
+    g.errorLevel = 3;
+    attempt(kLocationOpenStart, [&] {
+        return platform::openFile(startFile(), name, platform::OpenMode::Random, kRecordLength);
+    });
+    // Nothing is read or written through a file that did not open; the
+    // working values then stay as they were.
+    if (g.errorLevel != 3) return;
+
+    if (writeFlag != 0) {
+        saveWorkRecord();
+        std::string image = encodeRecord(g.workRecord);
+        putSingle(image, offset::checkNumber, g.lastCheckNumber);
+        image[offset::kind] = kStartRecordMark;
+        putInteger16(image, offset::day, g.warningLevel);
+        std::string date = g.balanceDate.substr(0, kPayeeLength);
+        date.resize(kPayeeLength, ' ');
+        image.replace(offset::payee, kPayeeLength, date);
+        putDouble(image, offset::amount, g.balance);
+        attempt(kLocationWriteStart, [&] {
+            if (recordNumber < 1) return kBadRecordNumber;
+            return platform::writeRecord(startFile(), recordNumber, image);
+        });
+        restoreWorkRecord();
+        return;
+    }
+
+    std::string image;
+    if (attempt(kLocationReadStart, [&] {
+            if (recordNumber < 1) return kBadRecordNumber;
+            return platform::readRecord(startFile(), recordNumber, image);
+        }) != 0)
+        return;
+    image.resize(kRecordLength, '\0');
+    g.saveArea = decodeRecord(image);
+
+    double balance = getDouble(image, offset::amount);
+    if (std::fabs(balance) > kBalanceLimit) balance = kBalanceCeiling;
+    if (std::fabs(balance) < 0.01) balance = 0;
+    g.balance = balance;
+
+    float check = getSingle(image, offset::checkNumber);
+    if (check < 0 || check > kCheckNumberLimit) check = 0;
+    g.lastCheckNumber = check;
+
+    g.warningLevel = getInteger16(image, offset::day);
+    g.balanceDate = image.substr(offset::payee, 8);
+    writeFlag = static_cast<int>(boundedInteger(numericValue(g.balanceDate.substr(0, 2))));
+    if (writeFlag < 1 || writeFlag > 12) g.balanceDate = kBlankDate;
+}
+
+int readWorkRecord(long recordNumber) {
+    std::string image;
+    const int error = attempt(kLocationReadData, [&] {
+        if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        return platform::readRecord(dataFile(), recordNumber, image);
+    });
+    if (error == 0) g.workRecord = decodeRecord(image);
+    return error;
+}
+
+int writeWorkRecord(long recordNumber) {
+    const std::string image = encodeRecord(g.workRecord);
+    return attempt(kLocationWriteData, [&] {
+        if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        return platform::writeRecord(dataFile(), recordNumber, image);
+    });
+}
+
+int appendWorkRecord() {
+    const int error = writeWorkRecord(g.nextRecord);
+    if (error == 0) ++g.nextRecord;
+    return error;
+}
+
+int daysInMonth(int month, int year) {
+    static constexpr std::string_view kDays = "312831303130313130313031";
+    if (month < 1 || month > 12) return 31;
+    int days = (kDays[2 * month - 2] - '0') * 10 + (kDays[2 * month - 1] - '0');
+    if (month == 2 && year % 4 == 0) ++days;
+    return days;
+}
+
+void dateFromFields(int& errorField, int first, int second, int third) {
+    const int entry = errorField;
+    errorField = 0;
+    for (int k = first; k <= third; ++k)
+        if (k >= 0 && k <= kMaxFields && numericValue(g.fieldText[k]) < 0) g.fieldText[k] = " ";
+
+    int monthField = first, dayField = second, yearField = third;
+    if (g.dateOrder == 1) {
+        dayField = first;
+        monthField = second;
+    } else if (g.dateOrder == 2) {
+        yearField = first;
+        monthField = second;
+        dayField = third;
+    }
+    const long month = boundedInteger(numericValue(fieldAt(monthField)));
+    const long day = boundedInteger(numericValue(fieldAt(dayField)));
+    const long year = boundedInteger(numericValue(fieldAt(yearField)));
+    auto toByte = [](long v) { return static_cast<std::uint8_t>(std::clamp(v, 0L, 255L)); };
+    g.workRecord.month = toByte(month);
+    g.workRecord.day = toByte(day);
+    g.workRecord.year = toByte(year);
+
+    // A part of 256 or more does not fit its byte: a bad date at its field.
+    if (month > 12 || month == 0)
+        errorField = monthField;
+    else if (day > daysInMonth(static_cast<int>(month), static_cast<int>(year)) || day == 0)
+        errorField = dayField;
+    else if (year < 20 || year > 255)
+        errorField = yearField;
+    if (errorField == 0 || entry == 99) return;
+    EditForm("BAD DATE", errorField);
+}
+
+float dayNumber(int& month, int& day, int& year) {
+    if (month == 0) {
+        month = g.workRecord.month;
+        day = g.workRecord.day;
+        year = g.workRecord.year;
+    }
+    double correction = 0;
+    int y = year;
+    if (month <= 2) {
+        y = year - 1;
+    } else {
+        correction = std::floor(month * 0.4 + 2.3);
+    }
+    if (month == 0 && day == 0 && year == 0) return 0;
+    const double result =
+        static_cast<double>(year) * 365 + (month - 1) * 31.0 + day + std::floor(y / 4.0) - correction;
+    return static_cast<float>(result);
+}
+
+void outOfOrderNotice() {
+    SaveScreen(1);
+    DrawBox(7, 11, 15, 50, 3, 4);
+    PutText("RECORDS ARE OUT OF ORDER. SORT!", 9, 17, 3, 4);
+    WaitKey();
+    RestoreScreen(1);
+}
+
+}  // namespace qv

@@ -1,0 +1,50 @@
+// The data files: opening them, the records of the open data file, the
+// account start records, and the record-level date routines.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// The account number text of data and name file names: the digits of the
+// number, of the number minus 16 above 16.
+void SetAccountNumberText(int account);
+
+// Name (without path and ".DAT") of the data file of an account: below 0
+// the unpaid bills of main account -account, 0 the investment file, above 0
+// the checking file.
+std::string dataFileName(int account);
+
+// Opens the data file of an account on file number 2 and sets nextRecord; a
+// checking account first reads the start record of the sub-account. True
+// when the open succeeded (errorLevel 3); otherwise nextRecord is unchanged.
+bool openDataFile(int account, int subAccount);
+
+// Reads (writeFlag 0) or writes one account start record of the checking
+// account of the current account number text, or of the investment file.
+// After a read writeFlag holds the month of the balance date.
+void accessStartRecord(int& writeFlag, int checking, int recordNumber);
+
+// Records of the open data file (3 and up) through the working record, under
+// the caller's error trap. Records 1 and 2 belong to the sibling programs
+// and are refused. They return the system's error number, 0 on success.
+int readWorkRecord(long recordNumber);
+int writeWorkRecord(long recordNumber);
+int appendWorkRecord();  // at nextRecord, which then advances
+
+// Record date from the three form fields of a date, in the configured date
+// order. errorField 99 on entry checks silently; on return 0 for a good
+// date, otherwise the field of the form that ran again with "BAD DATE" (the
+// offending field when silent).
+void dateFromFields(int& errorField, int first, int second, int third);
+
+int daysInMonth(int month, int year);
+
+// Serial day of a date; month 0 takes the date of the working record and
+// stores it into the arguments.
+float dayNumber(int& month, int& day, int& year);
+
+// "RECORDS ARE OUT OF ORDER. SORT!" until a key is pressed.
+void outOfOrderNotice();
+
+}  // namespace qv

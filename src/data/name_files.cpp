@@ -1,0 +1,303 @@
+#include "data/name_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/data_files.h"
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "screen/dates.h"
+#include "screen/form_engine.h"
+#include "screen/numbers.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+// Location numbers of the steps that may fail.
+constexpr int kLocationOpenAccounts = 2201;
+constexpr int kLocationReadAccount = 2202;
+constexpr int kLocationOpenNames = 2203;
+constexpr int kLocationReadCount = 2204;
+constexpr int kLocationReadName = 2205;
+constexpr int kLocationReadLabel = 2206;
+
+constexpr int kFirstName = 3;
+constexpr int kLastListRow = 22;
+
+const std::string kBlankName(kNameLength, ' ');
+
+platform::File& nameFile() { return g.files[1]; }
+
+std::string padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+std::string rightAligned(long number, std::size_t width) {
+    std::string text = std::to_string(number);
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+std::string lastCharacters(const std::string& text, std::size_t n) {
+    return text.size() > n ? text.substr(text.size() - n) : text;
+}
+
+std::string trimmedUpper(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(" \t");
+    std::string s = text.substr(first, last - first + 1);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+long boundedInteger(double value) {
+    if (!std::isfinite(value)) return 0;
+    return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+// Reads one 20-byte record of the open name file; a record beyond the end
+// is a blank name.
+int readName(long recordNumber, std::string& name, int location) {
+    std::string bytes;
+    const int error = attempt(location, [&] { return platform::readRecord(nameFile(), recordNumber, bytes); });
+    name = error == 0 ? padded(bytes, kNameLength) : kBlankName;
+    return error;
+}
+
+int& countOf(int listNumber) { return listNumber > 16 ? g.subNameCount : g.groupNameCount; }
+
+}  // namespace
+
+void readAccounts(int activeAccount, int activeSubAccount) {
+    TrapScope trap(Trap::File);
+    platform::File& file = g.files[3];
+    platform::closeFile(file);
+    g.errorLevel = 3;
+    attempt(kLocationOpenAccounts,
+            [&] { return platform::openFile(file, g.dataPath + "ACCOUNT.QV7", platform::OpenMode::Input); });
+    for (int account = 1; account <= 16; ++account) {
+        std::string& name = g.accountNames[account];
+        if (g.errorLevel < 3) {
+            name = kBlankName;
+        } else {
+            // A missing item is silent; that name keeps its value and the
+            // later ones take the default names.
+            std::string item;
+            if (attempt(kLocationReadAccount, [&] { return platform::readItem(file, item); }) == 0) name = item;
+        }
+        if (name == kBlankName) name = "Checking Account " + std::to_string(account);
+    }
+    g.errorLevel = 3;
+    platform::closeFile(file);
+
+    // The start record is that of the active main account, whichever file
+    // was opened last.
+    SetAccountNumberText(activeAccount);
+    int month = 0;
+    accessStartRecord(month, 1, activeSubAccount);
+    int day = 0, year = 0;
+    GetDateParts(month, day, year, 1);
+    g.workDate1 = {month, day, year};
+}
+
+void readTitles(int activeAccount, int activeSubAccount) {
+    TrapScope trap(Trap::File);
+    openNameFile(groupList(1));
+    if (g.errorLevel == 3) readName(2, g.programLabel, kLocationReadLabel);
+    openNameFile(subAccountList(activeAccount));
+    if (g.errorLevel == 3 && activeSubAccount >= 1)
+        readName(activeSubAccount + 2L, g.accountLabel, kLocationReadLabel);
+    g.contextLabel = g.programLabel;
+}
+
+void openNameFile(int listNumber) {
+    TrapScope trap(Trap::File);
+    g.nameListLoaded = 0;
+    g.errorLevel = 3;
+    std::string name;
+    if (listNumber == kInvestmentList) {
+        name = "7INVCAT";
+    } else if (listNumber < 17) {
+        SetAccountNumberText(std::abs(listNumber));
+        name = "7GROUP" + g.accountNumberText;
+    } else {
+        SetAccountNumberText(listNumber - 16);
+        name = "7SUBNM" + g.accountNumberText;
+    }
+    platform::closeFile(nameFile());
+    attempt(kLocationOpenNames, [&] {
+        return platform::openFile(nameFile(), g.dataPath + name + ".DAT", platform::OpenMode::Random, kNameLength);
+    });
+    if (g.errorLevel != 3) return;
+    std::string field;
+    if (readName(1, field, kLocationReadCount) != 0) return;
+    const double claimed = std::clamp(static_cast<double>(boundedInteger(numericValue(field))), 3.0,
+                                      static_cast<double>(kMaxNameCount));
+    countOf(listNumber) = static_cast<int>(claimed);
+}
+
+void loadNameList(int listNumber, std::string& title) {
+    openNameFile(listNumber);
+    g.nameListLoaded = 1;
+    g.loadedList = listNumber;
+    title = listNumber == kInvestmentList ? "INVESTMENT ACC'TS "
+            : listNumber < 17             ? "PURCHASE GROUPS "
+                                          : "CHECKING SUB-ACCOUNTS ";
+    g.listTitle = title;
+    const int count = countOf(listNumber);
+    TrapScope trap(Trap::File);
+    for (int i = kFirstName; i < count; ++i) {
+        // One report is enough when the file cannot be read.
+        if (readName(i, g.names[i], kLocationReadName) != 0) break;
+    }
+}
+
+void showNameList(int topRow, int& listNumber) {
+    int list = listNumber;
+    int t = topRow;
+    if (list == kNextPage) {
+        if (g.listShown == 0) return;
+        list = g.shownList;
+        t = g.shownTopRow;
+    } else if (list == kFirstPage) {
+        if (g.shownTopRow == 0) return;  // no list was ever shown
+        list = g.shownList;
+        t = g.shownTopRow;
+        g.nextNameRecord = 0;
+        listNumber = list;
+    } else {
+        g.shownList = list;
+        g.shownTopRow = t;
+        g.listShown = 1;
+    }
+    if (t < 2 || t > kLastListRow) return;
+
+    if (g.nameListLoaded == 0 || g.loadedList != list) {
+        std::string title;
+        loadNameList(list, title);
+    }
+    const int count = std::min(countOf(list), kMaxNameCount);
+    const int rowsPerColumn = kLastListRow - t + 1;
+    const int slots = 3 * rowsPerColumn;
+
+    for (;;) {
+        if (g.pageActive == 0) {
+            g.nextNameRecord = kFirstName;
+            if (count < 4) {
+                PutText("Enter " + g.listTitle + "prior to entering data", t - 1, 20, 3, 4);
+                return;
+            }
+            PutText(std::string(26, ' ') + g.listTitle + std::string(20, ' '), t - 1, 2, 0, 1);
+            g.pageActive = 1;
+        }
+        if (g.nextNameRecord >= count) {
+            g.pageActive = 0;  // past the last name: the first page again
+            continue;
+        }
+        break;
+    }
+    if (g.nextNameRecord < kFirstName) g.nextNameRecord = kFirstName;
+
+    int j = 1;
+    int r = t;
+    for (int i = g.nextNameRecord; i < count; ++i) {
+        const int column = (j - 1) / rowsPerColumn * 25 + 2;
+        const std::string& name = g.names[i];
+        const bool warning = !name.empty() && name[0] == '^';
+        const std::string shown = warning ? lastCharacters(name, 19) : name;
+        PutText(std::string(27, ' '), r, column, 0, 1);
+        PutText(lastCharacters(numberText(static_cast<long>(i - 2)), 3) + " " + shown, r, column,
+                warning ? 3 : 0, warning ? 4 : 1);
+        ++g.nextNameRecord;
+        ++j;
+        ++r;
+        if (j > slots) {
+            PutText("Press F3 for more", 23, 3, 2, 1);
+            return;
+        }
+        if (r > kLastListRow) r = t;
+    }
+    for (; j <= slots; ++j) {
+        PutText(std::string(26, ' '), r, (j - 1) / rowsPerColumn * 26 + 2, 0, 1);
+        if (++r > kLastListRow) r = t;
+    }
+}
+
+void showMainAccounts(int topRow) {
+    g.pageActive = 0;
+    const std::string blankRow(79, ' ');
+    PutText(blankRow, topRow, 1, 0, 1);
+    for (int i = 0; i < 16; ++i) {
+        const int account = i + 1;
+        const int row = account <= 8 ? topRow + i + 1 : topRow + i - 7;
+        const int column = account <= 8 ? 2 : 40;
+        PutText("ACCOUNT #" + rightAligned(account, 2) + ": " + g.accountNames[account] + std::string(6, ' '), row,
+                column, 0, 1);
+    }
+    for (int row = topRow + 9; row <= 23; ++row) PutText(blankRow, row, 1, 0, 1);
+}
+
+void parseSelection(std::string& selection, int first, int last, int& errorField) {
+    errorField = 0;
+    selection.clear();
+    for (int k = std::max(first, 0); k <= last && k <= kMaxFields; ++k) {
+        if (trimmedUpper(g.fieldText[k]) == "ALL") {
+            selection.assign(1, '\0');
+            return;
+        }
+        const long n = boundedInteger(numericValue(g.fieldText[k]));
+        if (n != 1 && (n < 0 || n > g.subNameCount - 3)) {
+            errorField = k;
+            EditForm("BAD ACCOUNT #", errorField);
+            return;
+        }
+        const char code = static_cast<char>(n);
+        if (n > 0 && selection.find(code) == std::string::npos) selection += code;
+    }
+    if (selection.empty()) selection.assign(1, '\1');
+}
+
+void showSelection(const std::string& selection, int row, int column, int spacing) {
+    if (selection.size() == 1 && selection[0] == '\0') {
+        if (spacing > 0) column -= 2;
+        PutText("ALL", row, column + 1, 0, 1);
+        return;
+    }
+    const int length = static_cast<int>(selection.size());
+    for (int i = 1; i <= length; ++i) {
+        const std::string text = rightAligned(static_cast<unsigned char>(selection[i - 1]), 3);
+        const int at = spacing > 0 ? -3 * (length - i) - (length - i) * spacing - 3 : 3 * i - (i - 1) * spacing - 3;
+        if (column + at + 1 >= 1) PutText(text, row, column + at + 1, 0, 1);
+    }
+}
+
+void cleanFileStem(std::string& stem) {
+    if (stem.empty() || stem == std::string(8, ' ')) return;
+    // Ranges of character codes that file names may not hold.
+    static constexpr int kRefused[] = {0, 47, 58, 64, 91, 94, 96, 255};
+    std::string clean;
+    for (char ch : stem) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        const int code = static_cast<unsigned char>(ch);
+        bool refused = false;
+        for (int i = 0; i < 8; i += 2)
+            if (code >= kRefused[i] && code <= kRefused[i + 1]) refused = true;
+        if (!refused) clean += ch;
+    }
+    stem = clean;
+}
+
+void installDataPopups() {
+    formPopups().nameListNextPage = [] {
+        int list = kNextPage;
+        showNameList(0, list);
+    };
+    formPopups().showMainAccounts = showMainAccounts;
+}
+
+}  // namespace qv

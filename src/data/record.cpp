@@ -1,0 +1,116 @@
+#include "data/record.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "frame/program_state.h"
+
+namespace qv {
+
+namespace {
+
+void putBytes(std::string& image, int at, std::uint64_t bits, int width) {
+    for (int i = 0; i < width; ++i) image[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t getBytes(std::string_view image, int at, int width) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < width; ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(image[at + i])) << (8 * i);
+    return bits;
+}
+
+char byteAt(std::string_view image, int at) { return image[at]; }
+std::uint8_t numberAt(std::string_view image, int at) { return static_cast<std::uint8_t>(image[at]); }
+
+}  // namespace
+
+void putSingle(std::string& image, int at, float value) {
+    putBytes(image, at, std::bit_cast<std::uint32_t>(value), 4);
+}
+
+void putDouble(std::string& image, int at, double value) {
+    putBytes(image, at, std::bit_cast<std::uint64_t>(value), 8);
+}
+
+float getSingle(std::string_view image, int at) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(getBytes(image, at, 4)));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+double getDouble(std::string_view image, int at) {
+    const double value = std::bit_cast<double>(getBytes(image, at, 8));
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void putInteger16(std::string& image, int at, int value) {
+    const auto v = static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    putBytes(image, at, static_cast<std::uint16_t>(v), 2);
+}
+
+int getInteger16(std::string_view image, int at) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(getBytes(image, at, 2)));
+}
+
+std::string encodeRecord(const record& r) {
+    std::string image(kRecordLength, '\0');
+    image[offset::kind] = r.kind;
+    image[offset::month] = static_cast<char>(r.month);
+    image[offset::day] = static_cast<char>(r.day);
+    image[offset::year] = static_cast<char>(r.year);
+    image[offset::markA] = r.markA;
+    image[offset::markB] = r.markB;
+    putSingle(image, offset::checkNumber, r.checkNumber);
+    image[offset::groupNumber] = static_cast<char>(r.groupNumber);
+    putDouble(image, offset::amount, r.amount);
+    std::string payee = r.payee.substr(0, kPayeeLength);
+    payee.resize(kPayeeLength, ' ');
+    image.replace(offset::payee, kPayeeLength, payee);
+    image[offset::mainKind] = r.mainKind;
+    putDouble(image, offset::quantity, r.quantity);
+    std::copy(r.unused53.begin(), r.unused53.end(), image.begin() + offset::unused53);
+    image[offset::printMark] = r.printMark;
+    image[offset::subAccount] = static_cast<char>(r.subAccount);
+    image[offset::unused63] = r.unused63;
+    return image;
+}
+
+record decodeRecord(std::string_view bytes) {
+    std::string image(bytes.substr(0, std::min<std::size_t>(bytes.size(), kRecordLength)));
+    image.resize(kRecordLength, '\0');
+    record r;
+    r.kind = byteAt(image, offset::kind);
+    r.month = numberAt(image, offset::month);
+    r.day = numberAt(image, offset::day);
+    r.year = numberAt(image, offset::year);
+    r.markA = byteAt(image, offset::markA);
+    r.markB = byteAt(image, offset::markB);
+    r.checkNumber = getSingle(image, offset::checkNumber);
+    r.groupNumber = numberAt(image, offset::groupNumber);
+    r.amount = getDouble(image, offset::amount);
+    r.payee = image.substr(offset::payee, kPayeeLength);
+    r.mainKind = byteAt(image, offset::mainKind);
+    r.quantity = getDouble(image, offset::quantity);
+    std::copy_n(image.begin() + offset::unused53, r.unused53.size(), r.unused53.begin());
+    r.printMark = byteAt(image, offset::printMark);
+    r.subAccount = numberAt(image, offset::subAccount);
+    r.unused63 = byteAt(image, offset::unused63);
+    return r;
+}
+
+void blankRecord() {
+    record& r = g.workRecord;
+    r.month = r.day = r.year = 0;
+    r.markA = 'N';
+    r.markB = 'N';
+    r.amount = 0;
+    r.groupNumber = 0;
+    r.checkNumber = 0;
+    r.payee.assign(kPayeeLength, ' ');
+}
+
+void saveWorkRecord() { g.saveArea = g.workRecord; }
+void restoreWorkRecord() { g.workRecord = g.saveArea; }
+
+}  // namespace qv
