@@ -1,6 +1,380 @@
-// Temporary: replaced by the ncurses backend.
 #include "platform/terminal_backend.h"
-#include <stdexcept>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <strings.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/glyphs.h"
+
 namespace qv::platform {
-std::unique_ptr<ConsoleBackend> makeTerminalBackend() { throw std::runtime_error("no terminal backend yet"); }
+
+namespace {
+
+std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// ---- restoring the terminal ------------------------------------------------
+//
+// One terminal per process. The normal way back is endwin(), once; a fatal
+// signal cannot call ncurses, so it writes reset strings prepared at start
+// and puts back the terminal modes saved before ncurses changed them.
+
+struct RestoreState {
+    volatile sig_atomic_t cursesActive = 0;
+    int inFd = -1;
+    int outFd = -1;
+    bool haveModes = false;
+    struct termios modes{};
+    char reset[512] = {};
+    std::size_t resetLength = 0;
+};
+RestoreState restoreState;
+
+void restoreTerminal() {
+    if (!restoreState.cursesActive) return;
+    restoreState.cursesActive = 0;
+    endwin();
 }
+
+extern "C" void restoreAtExit() { restoreTerminal(); }
+
+extern "C" void onFatalSignal(int signal) {
+    if (restoreState.cursesActive) {
+        restoreState.cursesActive = 0;
+        if (restoreState.resetLength > 0) {
+            ssize_t ignored = ::write(restoreState.outFd, restoreState.reset, restoreState.resetLength);
+            (void)ignored;
+        }
+        if (restoreState.haveModes) ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.modes);
+    }
+    struct sigaction sa{};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(signal, &sa, nullptr);
+    ::raise(signal);
+}
+
+void installSignalHandlers() {
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        struct sigaction old{};
+        ::sigaction(s, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;  // e.g. started under nohup
+        struct sigaction sa{};
+        sa.sa_handler = onFatalSignal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(s, &sa, nullptr);
+    }
+}
+
+// Appends a terminfo string without its padding marks ("$<5>").
+void appendCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = value; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close) {
+                p = close;
+                continue;
+            }
+        }
+        if (restoreState.resetLength + 1 < sizeof restoreState.reset)
+            restoreState.reset[restoreState.resetLength++] = *p;
+    }
+}
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+}
+
+constexpr char kNotice[] = "Please enlarge the window to at least 80 x 25";
+
+// ---- the backend -----------------------------------------------------------
+
+class TerminalConsole final : public ConsoleBackend {
+public:
+    TerminalConsole(FILE* out, FILE* in, const char* termType) {
+        std::setlocale(LC_ALL, "");
+        utf8_ = localeIsUtf8();
+
+        restoreState.inFd = ::fileno(in);
+        restoreState.outFd = ::fileno(out);
+        restoreState.haveModes = ::tcgetattr(restoreState.inFd, &restoreState.modes) == 0;
+        // Installed before ncurses starts, so that ncurses keeps ours.
+        installSignalHandlers();
+        static bool exitHookInstalled = false;
+        if (!exitHookInstalled) {
+            std::atexit(restoreAtExit);
+            exitHookInstalled = true;
+        }
+
+        screen_ = newterm(termType && *termType ? termType : nullptr, out, in);
+        if (!screen_) {
+            const char* term = termType && *termType ? termType : std::getenv("TERM");
+            std::fprintf(stderr, "Cannot use the terminal type \"%s\".\n", term ? term : "");
+            std::exit(1);
+        }
+        set_term(screen_);
+        restoreState.cursesActive = 1;
+        raw();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        set_escdelay(25);
+        colour_ = has_colors();
+        if (colour_) start_color();
+
+        appendCapability("sgr0");
+        appendCapability("cnorm");
+        appendCapability("rmkx");
+        appendCapability("rmcup");
+    }
+
+    ~TerminalConsole() override { restoreTerminal(); }
+
+    void present(const ScreenBuffer& buffer) override {
+        last_ = buffer;
+        if (restoreState.cursesActive) draw();
+    }
+
+    std::string readKey(int timeoutMs) override {
+        if (!restoreState.cursesActive) resume();
+        const auto start = std::chrono::steady_clock::now();
+        wtimeout(stdscr, timeoutMs < 0 ? -1 : timeoutMs);
+        wint_t ch = 0;
+        const int r = wget_wch(stdscr, &ch);
+        if (r == ERR) {
+            noteEmptyRead(start, timeoutMs);
+            return "";
+        }
+        quickFailures_ = 0;
+        if (r == KEY_CODE_YES) {
+            if (ch == KEY_RESIZE) {
+                fullRedraw_ = true;
+                draw();
+                return "";
+            }
+            const char* name = keyname(static_cast<int>(ch));
+            return decodeKey(CursesKey{true, static_cast<int>(ch), name ? name : ""});
+        }
+        return decodeKey(CursesKey{false, static_cast<int>(ch), {}});
+    }
+
+    void tone(int frequency, double ticks) override {
+        if (frequency < 20000 && restoreState.cursesActive) beep();
+        const double ms = std::max(0.0, ticks) / 18.2 * 1000.0;
+        napms(static_cast<int>(std::lround(ms)));
+    }
+
+    ClockTime now() override {
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        return ClockTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
+    }
+
+    void suspend() override {
+        if (!restoreState.cursesActive) return;
+        def_prog_mode();
+        restoreTerminal();
+    }
+
+    void resume() override {
+        if (restoreState.cursesActive) return;
+        reset_prog_mode();
+        restoreState.cursesActive = 1;
+        keypad(stdscr, TRUE);
+        clearok(curscr, TRUE);
+        fullRedraw_ = true;
+        shownCursor_ = -1;
+        draw();
+    }
+
+    [[noreturn]] void endProgram(int exitCode) override {
+        restoreTerminal();
+        std::exit(exitCode);
+    }
+
+private:
+    struct Style {
+        bool known = false;
+        attr_t attrs = A_NORMAL;
+        int pair = 0;
+    };
+
+    const Style& styleOf(unsigned char attribute) {
+        Style& s = styles_[attribute];
+        if (s.known) return s;
+        const TerminalColour t = terminalColour(attribute);
+        s.attrs = A_NORMAL;
+        if (!colour_) {
+            // Monochrome: dark text on a light field is reverse video.
+            if (t.background != 0) s.attrs |= A_REVERSE;
+            if (t.foreground >= 8) s.attrs |= A_BOLD;
+        } else {
+            int fg = t.foreground;
+            if (COLORS < 16 && fg >= 8) {
+                s.attrs |= A_BOLD;
+                fg -= 8;
+            }
+            s.pair = alloc_pair(fg, t.background);
+            if (s.pair < 0) s.pair = 0;
+        }
+        if (t.blink) s.attrs |= A_BLINK;
+        s.known = true;
+        return s;
+    }
+
+    void putCell(int row, int column, const Cell& cell) {
+        const Style& s = styleOf(cell.attr);
+        wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(glyphOf(cell.ch)) : static_cast<wchar_t>(asciiFallback(cell.ch)),
+                           L'\0'};
+        cchar_t cc;
+        int pair = s.pair;
+        setcchar(&cc, text, s.attrs, 0, &pair);
+        // The bottom-right cell cannot advance the cursor; ncurses reports
+        // that as an error after it has placed the character.
+        mvwadd_wch(stdscr, row, column, &cc);
+    }
+
+    void setCursor(int visibility) {
+        if (visibility == shownCursor_) return;
+        curs_set(visibility);
+        shownCursor_ = visibility;
+    }
+
+    // Until the window holds 80 x 25 cells only the notice is shown; keys
+    // typed meanwhile are dropped.
+    void waitForSize() {
+        while (LINES < kRows || COLS < kColumns) {
+            werase(stdscr);
+            mvwaddnstr(stdscr, 0, 0, kNotice, std::max(0, COLS));
+            setCursor(0);
+            wrefresh(stdscr);
+            wtimeout(stdscr, -1);
+            wint_t ch = 0;
+            const auto start = std::chrono::steady_clock::now();
+            if (wget_wch(stdscr, &ch) == ERR) noteEmptyRead(start, 1000);
+            fullRedraw_ = true;
+        }
+    }
+
+    void draw() {
+        waitForSize();
+        if (fullRedraw_) {
+            werase(stdscr);
+            clearok(stdscr, TRUE);
+        }
+        for (int i = 0; i < kCells; ++i) {
+            const Cell& cell = last_.cells[static_cast<std::size_t>(i)];
+            if (fullRedraw_ || !(cell == shown_[static_cast<std::size_t>(i)]))
+                putCell(i / kColumns, i % kColumns, cell);
+        }
+        shown_ = last_.cells;
+        fullRedraw_ = false;
+        if (last_.cursor == CursorShape::Hidden) {
+            setCursor(0);
+            leaveok(stdscr, TRUE);
+            wrefresh(stdscr);
+        } else {
+            leaveok(stdscr, FALSE);
+            wmove(stdscr, std::clamp(last_.cursorRow, 1, kRows) - 1, std::clamp(last_.cursorColumn, 1, kColumns) - 1);
+            wrefresh(stdscr);
+            setCursor(last_.cursor == CursorShape::Block ? 2 : 1);
+        }
+    }
+
+    // A blocking read that keeps failing at once means the terminal is gone
+    // (end of input, hang-up); end the program instead of spinning.
+    void noteEmptyRead(std::chrono::steady_clock::time_point start, int timeoutMs) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        const bool quick = timeoutMs != 0 && waited < std::chrono::milliseconds(timeoutMs < 0 ? 100 : timeoutMs / 2);
+        if (!quick) {
+            quickFailures_ = 0;
+            return;
+        }
+        if (++quickFailures_ >= 100) endProgram(1);
+    }
+
+    SCREEN* screen_ = nullptr;
+    bool utf8_ = true;
+    bool colour_ = true;
+    bool fullRedraw_ = true;
+    int shownCursor_ = -1;
+    int quickFailures_ = 0;
+    ScreenBuffer last_;
+    std::array<Cell, kCells> shown_{};
+    std::array<Style, 256> styles_{};
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> makeTerminalBackend() { return makeTerminalBackend(stdout, stdin, nullptr); }
+
+std::unique_ptr<ConsoleBackend> makeTerminalBackend(FILE* out, FILE* in, const char* termType) {
+    return std::make_unique<TerminalConsole>(out, in, termType);
+}
+
+std::string decodeKey(const CursesKey& key) {
+    if (!key.isKeyCode) {
+        const int c = key.code;
+        if (c == '\r' || c == '\n') return "\r";
+        if (c == 127 || c == 8) return "\b";
+        if (c <= 0) return "";
+        if (c < 32) return std::string(1, static_cast<char>(c));  // Tab, Esc, Ctrl letters
+        const int b = cp437Of(static_cast<char32_t>(c));
+        // A typed glyph of a control byte would pose as a Ctrl key.
+        if (b < 32 || b == 127) return "";
+        return std::string(1, static_cast<char>(b));
+    }
+
+    const int code = key.code;
+    if (code == KEY_ENTER) return "\r";
+    if (code == KEY_BACKSPACE) return "\b";
+    if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(58 + (code - KEY_F0));
+    if (code == KEY_F(19)) return extended(90);  // Shift-F7
+
+    struct Code { int code; int scan; };
+    static constexpr Code codes[] = {
+        {KEY_HOME, 71},  {KEY_A1, 71},    {KEY_FIND, 71},  {KEY_SHOME, 71}, {KEY_UP, 72},
+        {KEY_PPAGE, 73}, {KEY_A3, 73},    {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_END, 79},
+        {KEY_C1, 79},    {KEY_SELECT, 79}, {KEY_SEND, 79}, {KEY_DOWN, 80},  {KEY_NPAGE, 81},
+        {KEY_C3, 81},    {KEY_IC, 82},    {KEY_DC, 83},
+    };
+    for (const auto& c : codes)
+        if (c.code == code) return extended(c.scan);
+
+    // Keys that only terminfo's extended names identify.
+    struct Name { std::string_view name; int scan; };
+    static constexpr Name names[] = {
+        {"kLFT5", 115}, {"kRIT5", 116}, {"kf19", 90}, {"KEY_F(19)", 90}, {"kEND", 79}, {"kHOM", 71},
+    };
+    for (const auto& n : names)
+        if (n.name == key.name) return extended(n.scan);
+    return "";
+}
+
+TerminalColour terminalColour(unsigned char attribute) {
+    return TerminalColour{kDosToAnsi[attribute & 7] + (attribute & 8), kDosToAnsi[(attribute >> 4) & 7],
+                          (attribute & 0x80) != 0};
+}
+
+}  // namespace qv::platform

@@ -3,6 +3,11 @@
 #include <string>
 
 #include "platform/glyphs.h"
+#include "platform/terminal_backend.h"
+
+// Key codes as ncurses delivers them; without its function-like macros.
+#define NCURSES_NOMACROS 1
+#include <curses.h>
 
 namespace qv::platform {
 namespace {
@@ -63,6 +68,54 @@ TEST(PlatformGlyphs, ConversionsOfTexts) {
     // Output for people keeps control bytes (line ends, printer codes) raw.
     EXPECT_EQ(utf8(bytesOf({27, '@', 201, 13, 10, 7})), "\x1B@╔\r\n\x07");
     EXPECT_EQ(cp437Of(U'€'), -1);
+}
+
+std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+TEST(PlatformKeys, DecodeKeyGivesTheDosKeys) {
+    struct Case { bool isKeyCode; int code; const char* name; std::string expected; };
+    const Case cases[] = {
+        // characters
+        {false, 'a', "", "a"},            {false, 'Z', "", "Z"},           {false, ' ', "", " "},
+        {false, '\r', "", "\r"},          {false, '\n', "", "\r"},         {false, 127, "", "\b"},
+        {false, 8, "", "\b"},             {false, 9, "", "\t"},            {false, 27, "", "\x1b"},
+        {false, 1, "", "\x01"},           {false, 25, "", "\x19"},         {false, 0, "", ""},
+        {false, 0xE9, "", "\x82"},        {false, 0xA3, "", "\x9c"},       {false, 0x2502, "", "\xb3"},
+        {false, 0x20AC, "", ""},          {false, 0x263A, "", ""},         {false, 0x1F600, "", ""},
+        // key codes
+        {true, KEY_ENTER, "KEY_ENTER", "\r"},   {true, KEY_BACKSPACE, "KEY_BACKSPACE", "\b"},
+        {true, KEY_F(1), "KEY_F(1)", extended(59)}, {true, KEY_F(7), "KEY_F(7)", extended(65)},
+        {true, KEY_F(10), "KEY_F(10)", extended(68)}, {true, KEY_F(11), "KEY_F(11)", ""},
+        {true, KEY_F(19), "KEY_F(19)", extended(90)}, {true, 1000, "kf19", extended(90)},
+        {true, KEY_HOME, "KEY_HOME", extended(71)},   {true, KEY_UP, "KEY_UP", extended(72)},
+        {true, KEY_PPAGE, "KEY_PPAGE", extended(73)}, {true, KEY_LEFT, "KEY_LEFT", extended(75)},
+        {true, KEY_RIGHT, "KEY_RIGHT", extended(77)}, {true, KEY_END, "KEY_END", extended(79)},
+        {true, 1001, "kEND", extended(79)},           {true, KEY_DOWN, "KEY_DOWN", extended(80)},
+        {true, KEY_NPAGE, "KEY_NPAGE", extended(81)}, {true, KEY_IC, "KEY_IC", extended(82)},
+        {true, KEY_DC, "KEY_DC", extended(83)},       {true, 1002, "kLFT5", extended(115)},
+        {true, 1003, "kRIT5", extended(116)},         {true, 1004, "kUP5", ""},
+        {true, KEY_MOUSE, "KEY_MOUSE", ""},           {true, KEY_B2, "KEY_B2", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeKey(CursesKey{c.isKeyCode, c.code, c.name}), c.expected)
+            << (c.isKeyCode ? "key code " : "character ") << c.code << " " << c.name;
+    }
+}
+
+TEST(PlatformKeys, DosColoursBecomeAnsiColours) {
+    struct Case { int attribute; int foreground, background; bool blink; };
+    const Case cases[] = {
+        {0x07, 7, 0, false},  {0x01, 4, 0, false},  {0x04, 1, 0, false},  {0x06, 3, 0, false},
+        {0x09, 12, 0, false}, {0x0C, 9, 0, false},  {0x0E, 11, 0, false}, {0x1F, 15, 4, false},
+        {0x4E, 11, 1, false}, {0x70, 0, 7, false},  {0x36, 3, 6, false},  {0x25, 5, 2, false},
+        {0x8C, 9, 0, true},   {0xF1, 4, 7, true},
+    };
+    for (const auto& c : cases) {
+        const TerminalColour t = terminalColour(static_cast<unsigned char>(c.attribute));
+        EXPECT_EQ(t.foreground, c.foreground) << "attribute " << c.attribute;
+        EXPECT_EQ(t.background, c.background) << "attribute " << c.attribute;
+        EXPECT_EQ(t.blink, c.blink) << "attribute " << c.attribute;
+    }
 }
 
 }  // namespace
