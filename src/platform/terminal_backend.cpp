@@ -174,6 +174,10 @@ public:
             const char* name = keyname(static_cast<int>(ch));
             return decodeKey(CursesKey{true, static_cast<int>(ch), name ? name : ""});
         }
+        if (ch == 27) {
+            const std::string sequence = pendingSequence();
+            if (!sequence.empty()) return decodeEscapeSequence(sequence);
+        }
         return decodeKey(CursesKey{false, static_cast<int>(ch), {}});
     }
 
@@ -302,6 +306,35 @@ private:
         }
     }
 
+    // What follows an Esc at once, when it opens a CSI or SS3 sequence that
+    // the terminal description lacks (ncurses then delivers it byte by
+    // byte, right after the Esc). Anything else is left for the next read.
+    std::string pendingSequence() {
+        wtimeout(stdscr, 0);
+        wint_t ch = 0;
+        int r = wget_wch(stdscr, &ch);
+        if (r == ERR) return "";
+        if (r == KEY_CODE_YES) {
+            ungetch(static_cast<int>(ch));
+            return "";
+        }
+        if (ch != '[' && ch != 'O') {
+            unget_wch(static_cast<wchar_t>(ch));
+            return "";
+        }
+        std::string sequence(1, static_cast<char>(ch));
+        wtimeout(stdscr, 25);
+        while (sequence.size() < 16) {
+            r = wget_wch(stdscr, &ch);
+            if (r != OK) break;
+            sequence.push_back(static_cast<char>(ch));
+            const bool final = sequence[0] == 'O' ? true
+                               : (ch >= 0x40 && ch <= 0x7E && !(sequence.size() == 2 && ch == '['));
+            if (final) break;
+        }
+        return sequence;
+    }
+
     // A blocking read that keeps failing at once means the terminal is gone
     // (end of input, hang-up); end the program instead of spinning.
     void noteEmptyRead(std::chrono::steady_clock::time_point start, int timeoutMs) {
@@ -370,6 +403,80 @@ std::string decodeKey(const CursesKey& key) {
     for (const auto& n : names)
         if (n.name == key.name) return extended(n.scan);
     return "";
+}
+
+std::string decodeEscapeSequence(std::string_view seq) {
+    if (seq.size() < 2) return "";
+    if (seq[0] == 'O' && seq.size() == 2) {
+        switch (seq[1]) {
+            case 'P': return extended(59);
+            case 'Q': return extended(60);
+            case 'R': return extended(61);
+            case 'S': return extended(62);
+            case 'H': return extended(71);
+            case 'F': return extended(79);
+            case 'A': return extended(72);
+            case 'B': return extended(80);
+            case 'C': return extended(77);
+            case 'D': return extended(75);
+            case 'M': return "\r";
+            case 'd': return extended(115);  // rxvt Ctrl-Left
+            case 'c': return extended(116);  // rxvt Ctrl-Right
+            default: return "";
+        }
+    }
+    if (seq[0] != '[') return "";
+    if (seq.size() == 3 && seq[1] == '[' && seq[2] >= 'A' && seq[2] <= 'E')
+        return extended(59 + (seq[2] - 'A'));  // Linux console F1-F5
+
+    // CSI parameters ';'-separated, then one final byte.
+    const char final = seq.back();
+    int params[2] = {0, 1};
+    int count = 0;
+    int value = -1;
+    for (std::size_t i = 1; i + 1 < seq.size(); ++i) {
+        const char c = seq[i];
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 999) return "";
+        } else if (c == ';') {
+            if (count < 2) params[count] = value < 0 ? (count == 0 ? 0 : 1) : value;
+            ++count;
+            value = -1;
+        } else {
+            return "";
+        }
+    }
+    if (count < 2 && value >= 0) params[count] = value;
+    const int number = params[0];
+    const int modifier = params[1];  // 1 none, 2 Shift, 5 Ctrl
+
+    switch (final) {
+        case 'A': return modifier == 1 ? extended(72) : "";
+        case 'B': return modifier == 1 ? extended(80) : "";
+        case 'C': return modifier == 1 ? extended(77) : modifier == 5 ? extended(116) : "";
+        case 'D': return modifier == 1 ? extended(75) : modifier == 5 ? extended(115) : "";
+        case 'H': return modifier <= 2 ? extended(71) : "";
+        case 'F': return modifier <= 2 ? extended(79) : "";
+        case 'P': case 'Q': case 'R': case 'S':
+            return modifier == 1 ? extended(59 + (final - 'P')) : "";
+        case '~': break;
+        default: return "";
+    }
+    if (number == 18 && modifier == 2) return extended(90);  // xterm Shift-F7
+    if (modifier != 1 && !((number == 1 || number == 4 || number == 7 || number == 8) && modifier == 2)) return "";
+    switch (number) {
+        case 1: case 7: return extended(71);
+        case 2: return extended(82);
+        case 3: return extended(83);
+        case 4: case 8: return extended(79);
+        case 5: return extended(73);
+        case 6: return extended(81);
+        case 11: case 12: case 13: case 14: case 15: return extended(59 + (number - 11));
+        case 17: case 18: case 19: case 20: case 21: return extended(64 + (number - 17));
+        case 31: return extended(90);  // rxvt Shift-F7
+        default: return "";
+    }
 }
 
 TerminalColour terminalColour(unsigned char attribute) {

@@ -30,6 +30,11 @@ struct CursesKey {
 // character for an ordinary key, character 0 + scan code for an extended key.
 std::string decodeKey(const CursesKey& key);
 
+// DOS key text for an escape sequence that the terminal description did not
+// name (so ncurses passed it on as Esc and plain characters); afterEsc is
+// what followed the Esc, for example "[1;5D" or "OP". "" when unknown.
+std::string decodeEscapeSequence(std::string_view afterEsc);
+
 // DOS attribute byte to terminal colours: ANSI colour numbers of foreground
 // (0-15) and background (0-7), and whether it blinks. DOS numbers blue 1 and
 // red 4 are ANSI 4 and 1, and so on.

@@ -102,6 +102,27 @@ TEST(PlatformKeys, DecodeKeyGivesTheDosKeys) {
     }
 }
 
+TEST(PlatformKeys, EscapeSequencesTheTerminalDescriptionLacks) {
+    struct Case { const char* afterEsc; std::string expected; };
+    const Case cases[] = {
+        {"[1;5D", extended(115)}, {"[1;5C", extended(116)}, {"[18;2~", extended(90)},
+        {"[31~", extended(90)},   {"Od", extended(115)},    {"Oc", extended(116)},
+        {"OP", extended(59)},     {"OS", extended(62)},     {"[11~", extended(59)},
+        {"[15~", extended(63)},   {"[17~", extended(64)},   {"[21~", extended(68)},
+        {"[[A", extended(59)},    {"[[E", extended(63)},    {"[A", extended(72)},
+        {"[B", extended(80)},     {"[C", extended(77)},     {"[D", extended(75)},
+        {"OH", extended(71)},     {"[H", extended(71)},     {"[1~", extended(71)},
+        {"[7~", extended(71)},    {"[4~", extended(79)},    {"[F", extended(79)},
+        {"[1;2F", extended(79)},  {"[5~", extended(73)},    {"[6~", extended(81)},
+        {"[2~", extended(82)},    {"[3~", extended(83)},    {"OM", "\r"},
+        // unknown or modified keys the system has no code for
+        {"[1;5A", ""}, {"[1;3D", ""}, {"[3;5~", ""}, {"[23~", ""}, {"[200~", ""},
+        {"[", ""},     {"O", ""},     {"Ox", ""},    {"[9999999~", ""}, {"[1;x", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeEscapeSequence(c.afterEsc), c.expected) << "ESC " << c.afterEsc;
+}
+
 TEST(PlatformKeys, DosColoursBecomeAnsiColours) {
     struct Case { int attribute; int foreground, background; bool blink; };
     const Case cases[] = {
