@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/error_traps.h"
 #include "frame/handoff.h"
@@ -39,11 +40,6 @@ void (*functionFor(std::string_view code))() {
     for (const auto& f : kFunctions)
         if (f.code == code) return f.run;
     return nullptr;
-}
-
-// Default names of the main accounts, in force until the names are read.
-void setDefaultAccountNames() {
-    for (int i = 1; i <= 16; ++i) g.accountNames[i] = "Checking Account " + std::to_string(i);
 }
 
 }  // namespace
@@ -104,7 +100,6 @@ void startUp() {
     g.lineEnd = "\r";
     g.dataPath.clear();
     g.systemPath.clear();
-    setDefaultAccountNames();
 
     std::string qv7 = platform::getEnvironment("QV7");
     if (qv7.empty()) {
@@ -117,7 +112,9 @@ void startUp() {
 
     configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
     g.subAccountCode = subAccountByte();
-    readAccountsIfInstalled(g.activeAccount, g.activeSubAccount);
+    readAccounts(g.activeAccount, g.activeSubAccount);
+    readTitles(g.activeAccount, g.activeSubAccount);
+    installDataPopups();
 
     int month = 0, day = 0, year = 0;
     GetDateParts(month, day, year, 0);

@@ -53,6 +53,16 @@ wait_for() {
     fail "screen never showed: $text"
 }
 
+# Waits until the screen no longer shows the text.
+wait_gone() {
+    local text="$1" i
+    for i in $(seq 1 100); do
+        if ! screen | grep -qF -- "$text"; then return 0; fi
+        sleep 0.1
+    done
+    fail "screen still shows: $text"
+}
+
 # Asserts that the screen does not show the text.
 refute() {
     if screen | grep -qF -- "$1"; then fail "screen shows: $1"; fi

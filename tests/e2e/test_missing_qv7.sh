@@ -6,7 +6,7 @@ wait_for "Improper Quorvale installation."
 wait_for "Put SET QV7=589 in AUTOEXEC.BAT."
 wait_for "PRESS ANY KEY TO CONTINUE"
 keys x
+wait_gone "Improper Quorvale installation."
 wait_for "Checking    Investment   Utilities    DOS Portal     Setup         Quit"
-refute "Improper Quorvale installation."
 wait_for "Add data"
 pass

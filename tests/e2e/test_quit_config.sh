@@ -6,8 +6,10 @@ mkdir -p "$WORK/data" "$WORK/tmpdata"
 printf '"data/","","2:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"tmpdata/","",3,0,0,0\r\n' \
     > "$WORK/CONFIG.QV7"
 touch "$WORK/tmpdata/SORT.DAT" "$WORK/tmpdata/ERASE.ME" "$WORK/ERASE.ME"
-start_program FQP
-wait_for "Press Enter to quit"
+start_program F589
+wait_for "Add data"
+keys q
+wait_for "Press ENTER or END key to save all data, quit Quorvale and return to DOS."
 keys Enter
 status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status"

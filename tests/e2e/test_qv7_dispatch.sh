@@ -5,7 +5,7 @@ install_programs
 start_program FUE
 wait_for "iMport data"
 wait_for "Export data"
-wait_for "Export data to data bases and spreadsheets."
+wait_for "Import data from data bases and spreadsheets."
 keys Escape
 wait_for "Press Enter to quit"
 keys Enter

@@ -26,6 +26,7 @@ keys a
 wait_for "Program wasn't found. Change"
 wait_for "System disk and try again."
 keys Escape
+wait_gone "Program wasn't found."
 wait_for "Hit first capital letter to choose"
-refute "Program wasn't found."
+wait_for "Add data"
 pass
