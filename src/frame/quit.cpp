@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/error_traps.h"
 #include "frame/program_state.h"
@@ -17,15 +18,7 @@ constexpr int kLocationDeleteSort = 1401;
 constexpr int kLocationDeleteDataProbe = 1402;
 constexpr int kLocationDeleteSystemProbe = 1403;
 
-void (*accountReader)(int, int) = nullptr;
-
 }  // namespace
-
-void setAccountReader(void (*reader)(int activeAccount, int activeSubAccount)) { accountReader = reader; }
-
-void readAccountsIfInstalled(int activeAccount, int activeSubAccount) {
-    if (accountReader) accountReader(activeAccount, activeSubAccount);
-}
 
 void quitProgram(std::string& printerDevice, int& activeAccount, int& activeSubAccount, std::string& item6) {
     TrapScope trap(Trap::File);
@@ -45,7 +38,7 @@ void newDataDisk(int activeAccount, int activeSubAccount) {
     DrawBox(12, 16, 43, 73, 0, 1);
     PutText("CHANGE DATA FLOPPY DISK NOW", 14, 45, 0, 1);
     WaitKeyMessage("CHANGE DATA FLOPPY DISK, THEN PRESS SOMETHING", 25);
-    readAccountsIfInstalled(activeAccount, activeSubAccount);
+    readAccounts(activeAccount, activeSubAccount);
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "data/record.h"
 #include "frame/error_traps.h"
 #include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
@@ -180,6 +182,30 @@ TEST_F(NameFiles, TitlesComeFromTheNameFiles) {
     EXPECT_FALSE(std::filesystem::exists("7GROUP1.DAT"));
 }
 
+TEST_F(NameFiles, StartUpReadsTheAccountSetUpOfTheConfiguredAccount) {
+    std::filesystem::create_directory("data");
+    writeFile("CONFIG.QV7", "\"data/\",\"\",\"1:\",2,3\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"
+                            "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,66,55\r\n");
+    writeFile("data/ACCOUNT.QV7", "Household,Business\r\n");
+    writeFile("data/7GROUP1.DAT", nameFileBytes("3", "Family Books", {}));
+    writeFile("data/7SUBNM2.DAT", nameFileOf({"Payroll", "Petty cash", "Reserve"}));
+    std::string start(64 * 3, '\0');
+    putDouble(start, 128 + 11, 4321.5);
+    writeFile("data/7INITC2.DAT", start);
+    formPopups() = FormPopups{};
+    setenv("QV7", "FUE", 1);
+    startUp();
+    unsetenv("QV7");
+    EXPECT_EQ(g.accountNames[1], "Household");
+    EXPECT_EQ(g.accountNames[2], "Business");
+    EXPECT_EQ(g.programLabel, field20("Family Books"));
+    EXPECT_EQ(g.accountLabel, field20("Reserve"));
+    EXPECT_EQ(g.balance, 4321.5);
+    EXPECT_NE(formPopups().nameListNextPage, nullptr);
+    EXPECT_NE(formPopups().showMainAccounts, nullptr);
+    formPopups() = FormPopups{};
+}
+
 struct NameList : test::ProgramFixture {
     void show(int top, int list) { showNameList(top, list); }
     // The text of name slot j (1-based) of a page with top row 13.
@@ -286,6 +312,7 @@ TEST_F(NameList, F3AndF5ReachTheListsFromAForm) {
     EXPECT_THROW(EditForm("", field), platform::KeyScriptEnded);  // the pop-up waits
     EXPECT_EQ(screenText(8, 2, 20), "ACCOUNT # 1: Name 1 ");
     EXPECT_EQ(screenText(15, 40, 21), "ACCOUNT #16: Name 16 ");
+    formPopups() = FormPopups{};
 }
 
 TEST_F(NameList, MainAccountsInTwoColumns) {

@@ -78,37 +78,23 @@ TEST_F(QuitTest, UnwritableConfigurationStillEnds) {
     EXPECT_TRUE(fs::is_directory("CONFIG.QV7"));
 }
 
-int readerCalls = 0;
-int readerAccount = 0, readerSubAccount = 0;
-bool filesClosedWhenRead = false;
-std::string row14WhenRead;
-
-void recordingReader(int account, int subAccount) {
-    ++readerCalls;
-    readerAccount = account;
-    readerSubAccount = subAccount;
-    filesClosedWhenRead = true;
-    for (int n = 1; n <= 4; ++n) filesClosedWhenRead = filesClosedWhenRead && !g.files[n].isOpen();
-    row14WhenRead = screenText(14, 45, 27);
-}
-
 TEST_F(QuitTest, NewDataDiskClosesFilesWaitsAndReadsAccountsAgain) {
-    readerCalls = 0;
-    setAccountReader(recordingReader);
     openAll();
     EXPECT_THROW(newDataDisk(3, 7), platform::KeyScriptEnded) << "must wait for the disk change";
-    EXPECT_EQ(readerCalls, 0);
     for (int n = 1; n <= 4; ++n) EXPECT_FALSE(g.files[n].isOpen()) << n;
     EXPECT_EQ(screenText(25, 1, 45), "CHANGE DATA FLOPPY DISK, THEN PRESS SOMETHING");
 
+    // The new disk: its account names and the start record of account 3, sub-account 7.
+    writeFile("ACCOUNT.QV7", "\"New disk\",\"Second\"\r\n");
+    std::string start(64 * 7, '\0');
+    start.replace(64 * 6 + 19, 8, "04/30/92");
+    writeFile("7INITC3.DAT", start);
     console->type("x");
     newDataDisk(3, 7);
-    setAccountReader(nullptr);
-    EXPECT_EQ(readerCalls, 1);
-    EXPECT_EQ(readerAccount, 3);
-    EXPECT_EQ(readerSubAccount, 7);
-    EXPECT_TRUE(filesClosedWhenRead);
-    EXPECT_EQ(row14WhenRead, "CHANGE DATA FLOPPY DISK NOW");
+    EXPECT_EQ(g.accountNames[1], "New disk");
+    EXPECT_EQ(g.accountNames[16], "Checking Account 16");
+    EXPECT_EQ(g.balanceDate, "04/30/92");
+    EXPECT_EQ(screenText(14, 45, 27), "CHANGE DATA FLOPPY DISK NOW");
     EXPECT_EQ(screenBuffer().at(14, 45).attr, attributeOf(0, 1));
     EXPECT_EQ(screenBuffer().at(12, 43).ch, 222);  // box corner
     EXPECT_EQ(screenBuffer().at(16, 73).ch, 221);

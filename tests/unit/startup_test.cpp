@@ -121,7 +121,7 @@ TEST_F(StartupTest, MissingQv7ShowsInstallationWarning) {
     ASSERT_EQ(console->tones.size(), 2u);
     EXPECT_EQ(console->tones[0].first, 2000);
     EXPECT_TRUE(console->keys.empty());
-    EXPECT_EQ(g.errorLevel, 1);
+    EXPECT_EQ(g.errorLevel, 3);  // the account set-up after the warning starts afresh
 }
 
 TEST_F(StartupTest, CodesThatNameNoFunctionRunNothing) {
