@@ -282,9 +282,11 @@ int startProgram(const std::string& path) {
     struct sigaction oldPipe{};
     sigaction(SIGPIPE, nullptr, &oldPipe);
     setDefaultAction(SIGPIPE);
-    std::string argv0 = file;
-    char* argv[] = {argv0.data(), nullptr};
-    ::execv(file.c_str(), argv);
+    // A relative name gets "./" so that a name beginning with "-" cannot
+    // pass for an option of a script's interpreter.
+    std::string run = file[0] == '/' ? file : "./" + file;
+    char* argv[] = {run.data(), nullptr};
+    ::execv(run.c_str(), argv);
     const int err = errno;
     sigaction(SIGPIPE, &oldPipe, nullptr);
     console().resume();
