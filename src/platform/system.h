@@ -29,7 +29,9 @@ int showPatternListing(const std::string& path, const std::string& extension);
 // user leaves it.
 int runInteractiveShell();
 
-// Test seam: replaces the three commands above with a recorder.
+// Test seam: replaces the three commands above with a recorder. It receives
+// ("directory", path), ("pattern", path + "*" + extension) or ("shell", "")
+// and returns what the command would.
 void setCommandRunner(std::function<int(const std::string& what, const std::string& arg)> runner);
 
 }  // namespace qv::platform
