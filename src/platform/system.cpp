@@ -20,6 +20,8 @@
 #include "platform/glyphs.h"
 #include "platform/path_errors.h"
 
+extern char** environ;
+
 namespace qv::platform {
 
 namespace {
@@ -92,12 +94,21 @@ void reclaimTerminal() {
     sigaction(SIGTTOU, &old, nullptr);
 }
 
-void execArguments(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-}
+// An argument vector built before fork, so that the child only execs.
+struct Arguments {
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+    explicit Arguments(std::vector<std::string> w) : words(std::move(w)) {
+        for (auto& word : words) pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+    }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    bool empty() const { return words.empty(); }
+    void exec() const {
+        if (!words.empty()) ::execvp(pointers[0], pointers.data());
+    }
+};
 
 std::vector<std::string> splitWords(const std::string& text) {
     std::vector<std::string> words;
@@ -115,12 +126,10 @@ std::vector<std::string> splitWords(const std::string& text) {
 }
 
 // Pager child: $PAGER, else less, else more, else the text as it comes.
-[[noreturn]] void runPager() {
-    const char* pager = std::getenv("PAGER");
-    std::vector<std::string> words = splitWords(pager ? pager : "");
-    if (!words.empty()) execArguments(words);
-    execArguments({"less"});
-    execArguments({"more"});
+[[noreturn]] void runPager(const Arguments& userPager, const Arguments& less, const Arguments& more) {
+    userPager.exec();
+    less.exec();
+    more.exec();
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -142,30 +151,35 @@ int directoryError(const std::string& directory) {
 }
 
 int listThroughPager(const std::string& directory) {
+    const char* pagerVariable = std::getenv("PAGER");
+    const Arguments lister{{"ls", "-l", "--", directory}};
+    const Arguments userPager{splitWords(pagerVariable ? pagerVariable : "")};
+    const Arguments less{{"less"}};
+    const Arguments more{{"more"}};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
     KeyboardSignalsIgnored keyboardSignals;
-    pid_t lister = ::fork();
-    if (lister == 0) {
+    pid_t listerPid = ::fork();
+    if (listerPid == 0) {
         resetChildSignals();
         // ls reports a missing directory itself; its message belongs in the
         // pager with the rest.
         ::dup2(fds[1], STDOUT_FILENO);
         ::dup2(fds[1], STDERR_FILENO);
-        execArguments({"ls", "-l", "--", directory});
+        lister.exec();
         ::_exit(127);
     }
-    pid_t pager = lister > 0 ? ::fork() : -1;
-    if (pager == 0) {
+    pid_t pagerPid = listerPid > 0 ? ::fork() : -1;
+    if (pagerPid == 0) {
         resetChildSignals();
         ::dup2(fds[0], STDIN_FILENO);
-        runPager();
+        runPager(userPager, less, more);
     }
-    int forkError = lister < 0 || pager < 0 ? errno : 0;
+    int forkError = listerPid < 0 || pagerPid < 0 ? errno : 0;
     ::close(fds[0]);
     ::close(fds[1]);
-    if (lister > 0) waitFor(lister);
-    if (pager > 0) waitFor(pager);
+    if (listerPid > 0) waitFor(listerPid);
+    if (pagerPid > 0) waitFor(pagerPid);
     reclaimTerminal();
     return forkError ? errorNumberOf(forkError) : 0;
 }
@@ -342,6 +356,26 @@ int runInteractiveShell() {
     const std::string shell = userShell && *userShell ? userShell : "/bin/sh";
     const std::string exitDirectory = makeExitCommandDirectory();
 
+    // The shell's environment: this one with the EXIT directory first on PATH.
+    std::vector<std::string> environment;
+    bool pathSeen = false;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (!exitDirectory.empty() && entry.rfind("PATH=", 0) == 0) {
+            entry = "PATH=" + exitDirectory + (entry.size() > 5 ? ":" + entry.substr(5) : "");
+            pathSeen = true;
+        }
+        environment.push_back(std::move(entry));
+    }
+    if (!exitDirectory.empty() && !pathSeen) environment.push_back("PATH=" + exitDirectory + ":/usr/bin:/bin");
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string shellPath = shell;
+    std::string fallbackPath = "/bin/sh";
+    char* argv[] = {shellPath.data(), nullptr};
+    char* fallback[] = {fallbackPath.data(), nullptr};
+
     console().suspend();
     printScreenForShell();
     int error = 0;
@@ -354,15 +388,8 @@ int runInteractiveShell() {
         pid_t pid = ::fork();
         if (pid == 0) {
             resetChildSignals();
-            if (!exitDirectory.empty()) {
-                const char* oldPath = std::getenv("PATH");
-                std::string newPath = exitDirectory + (oldPath && *oldPath ? ":" + std::string(oldPath) : "");
-                ::setenv("PATH", newPath.c_str(), 1);
-            }
-            char* argv[] = {const_cast<char*>(shell.c_str()), nullptr};
-            ::execv(shell.c_str(), argv);
-            char* fallback[] = {const_cast<char*>("/bin/sh"), nullptr};
-            ::execv("/bin/sh", fallback);
+            ::execve(shellPath.c_str(), argv, envp.data());
+            ::execve(fallbackPath.c_str(), fallback, envp.data());
             int err = errno;
             if (report[1] >= 0) {
                 ssize_t ignored = ::write(report[1], &err, sizeof err);

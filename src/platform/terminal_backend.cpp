@@ -26,6 +26,8 @@ namespace {
 std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// Brightness of the DOS colours (percent), for monochrome terminals.
+constexpr int kLuminance[16] = {0, 7, 39, 47, 20, 27, 40, 67, 33, 40, 73, 80, 53, 60, 93, 100};
 
 // ---- restoring the terminal ------------------------------------------------
 //
@@ -230,9 +232,11 @@ private:
         const TerminalColour t = terminalColour(attribute);
         s.attrs = A_NORMAL;
         if (!colour_) {
-            // Monochrome: dark text on a light field is reverse video.
-            if (t.background != 0) s.attrs |= A_REVERSE;
-            if (t.foreground >= 8) s.attrs |= A_BOLD;
+            // Monochrome: text darker than its field is reverse video.
+            const int fg = attribute & 15;
+            const int bg = (attribute >> 4) & 7;
+            if (kLuminance[bg] > kLuminance[fg]) s.attrs |= A_REVERSE;
+            if (fg >= 8) s.attrs |= A_BOLD;
         } else {
             int fg = t.foreground;
             if (COLORS < 16 && fg >= 8) {
