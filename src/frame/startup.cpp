@@ -4,6 +4,7 @@
 
 #include "data/name_files.h"
 #include "frame/configuration.h"
+#include "frame/dos_portal.h"
 #include "frame/error_traps.h"
 #include "frame/handoff.h"
 #include "frame/program_state.h"
@@ -13,6 +14,7 @@
 #include "screen/builtin_tables.h"
 #include "screen/dates.h"
 #include "screen/form_engine.h"
+#include "screen/help_viewer.h"
 #include "screen/menu.h"
 #include "screen/messages.h"
 
@@ -31,9 +33,16 @@ struct FunctionEntry {
 };
 
 void runNewDataDisk() { newDataDisk(g.activeAccount, g.activeSubAccount); }
+template <char SubLetter>
+void runDosPortal() { dosPortal(SubLetter, g.activeAccount, g.activeSubAccount); }
 
 constexpr FunctionEntry kFunctions[] = {
     {"UN", runNewDataDisk},
+    {"DD", runDosPortal<'D'>},
+    {"Dd", runDosPortal<'d'>},
+    {"DP", runDosPortal<'P'>},
+    {"Dp", runDosPortal<'p'>},
+    {"DE", runDosPortal<'E'>},
 };
 
 void (*functionFor(std::string_view code))() {
@@ -95,6 +104,7 @@ std::string subAccountByte() { return std::string(1, static_cast<char>(g.activeS
 }  // namespace
 
 void startUp() {
+    installHelpViewer();
     loadDefaults();
     createWorkingArrays();
     g.lineEnd = "\r";
