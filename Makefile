@@ -27,12 +27,16 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A ready-to-use directory: the programs, the stand-ins and a configuration
-# with empty paths (data and programs in the directory itself).
+# A ready-to-use directory: the programs, the stand-ins, a configuration
+# with empty paths (data and programs in the directory itself) and the sample
+# data of tools/demo-data.txt. The sample is written again only when it is
+# missing or its description changed, so data changed in the demo stays.
 demo: build
 	mkdir -p $(DEMO)
 	cp -f $(BUILD)/bin/* $(DEMO)/
 	[ -f $(DEMO)/CONFIG.QV7 ] || cp tools/CONFIG.QV7 $(DEMO)/CONFIG.QV7
+	if [ ! -f $(DEMO)/ACCOUNT.QV7 ] || [ tools/demo-data.txt -nt $(DEMO)/ACCOUNT.QV7 ]; then \
+	  $(BUILD)/tools/mkdata tools/demo-data.txt $(DEMO); fi
 
 run: demo
 	cd $(DEMO) && QV7=$${QV7:-589} ./UTILQV7.OVL
