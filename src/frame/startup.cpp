@@ -132,15 +132,18 @@ void startUp() {
     g.workDate2 = {month, day, year};
 }
 
-void runForm(int tablePosition) {
-    auto list = builtinFieldList();
-    std::size_t p = static_cast<std::size_t>(tablePosition);
-    g.fieldCount = list[p];
+void loadFieldTable(FieldTable table) {
+    auto list = builtinFieldTable(table);
+    g.fieldCount = list[0];
     for (int k = 1; k <= g.fieldCount; ++k) {
-        g.fieldRow[k] = list[p + 3 * k - 2];
-        g.fieldFirst[k] = list[p + 3 * k - 1];
-        g.fieldLast[k] = list[p + 3 * k];
+        g.fieldRow[k] = list[3 * k - 2];
+        g.fieldFirst[k] = list[3 * k - 1];
+        g.fieldLast[k] = list[3 * k];
     }
+}
+
+void runForm(FieldTable table) {
+    loadFieldTable(table);
     int start = (g.fieldLast[1] - g.fieldFirst[1] == 7 && g.startField != 999) ? 2 : 1;
     std::string message(23, ' ');
     EditForm(message, start);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "screen/builtin_tables.h"
+
 namespace qv {
 
 // Steps 1-11 of start-up (everything before the dispatch loop).
@@ -18,7 +20,9 @@ void loadDefaults();
 // Releases the working arrays and the per-function arrays.
 void releaseWorkingArrays();
 
+// Loads a built-in field table into the field table of the form engine.
+void loadFieldTable(FieldTable table);
 // Loads a built-in field table and runs EditForm on it.
-void runForm(int tablePosition);
+void runForm(FieldTable table);
 
 }  // namespace qv

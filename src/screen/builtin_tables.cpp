@@ -41,21 +41,46 @@ std::span<const int> builtinColours() { return kColours; }
 
 // ---------------------------------------------------------------------------
 // Screen field tables: count, then (row, first column, last column) triples.
-// Each screen's table is added with the screen that uses it.
 namespace {
-constexpr int kFieldList[] = {
-    // graph display: the key field under the chart
-    1, 25, 57, 57,
-};
+// graph display: the key field under the chart
+constexpr int kGraphDisplayFields[] = {1, 25, 57, 57};
+// transfer data
+constexpr int kTransferFields[] = {0};
+// export data
+constexpr int kExportFields[] = {0};
+// import data
+constexpr int kImportFields[] = {0};
+// check format, first page
+constexpr int kCheckFormat1Fields[] = {0};
+// check format, second page
+constexpr int kCheckFormat2Fields[] = {0};
+// batch check print: record range, account, sub-accounts, macro name
+constexpr int kBatchCheckPrintFields[] = {0};
+// check run: macro name only
+constexpr int kCheckRunMacroFields[] = {0};
+// selected check print: account, sub-accounts, macro name
+constexpr int kSelectedCheckPrintFields[] = {0};
+// investment graph setup
+constexpr int kInvestmentGraphFields[] = {0};
+// checking graph setup
+constexpr int kCheckingGraphFields[] = {0};
 }  // namespace
 
-std::span<const int> builtinFieldList() { return kFieldList; }
-
-int fieldTablePosition(FieldTable table) {
+std::span<const int> builtinFieldTable(FieldTable table) {
     switch (table) {
-        case FieldTable::GraphDisplay: return 0;
-        default: return -1;
+        case FieldTable::GraphDisplay: return kGraphDisplayFields;
+        case FieldTable::Transfer: return kTransferFields;
+        case FieldTable::Export: return kExportFields;
+        case FieldTable::Import: return kImportFields;
+        case FieldTable::CheckFormat1: return kCheckFormat1Fields;
+        case FieldTable::CheckFormat2: return kCheckFormat2Fields;
+        case FieldTable::BatchCheckPrint: return kBatchCheckPrintFields;
+        case FieldTable::CheckRunMacro: return kCheckRunMacroFields;
+        case FieldTable::SelectedCheckPrint: return kSelectedCheckPrintFields;
+        case FieldTable::InvestmentGraph: return kInvestmentGraphFields;
+        case FieldTable::CheckingGraph: return kCheckingGraphFields;
     }
+    return kGraphDisplayFields;
 }
 
 // ---------------------------------------------------------------------------

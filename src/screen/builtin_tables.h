@@ -9,16 +9,15 @@
 
 namespace qv {
 
-// The built-in list of integers holding the screen field tables, each as the
-// count n followed by n (row, first column, last column) triples.
-std::span<const int> builtinFieldList();
-// Positions in that list of the tables of the system's screens.
+// The screen field tables: each is the count n followed by n (row, first
+// column, last column) triples. Every screen's table is filled in with the
+// screen that uses it.
 enum class FieldTable {
     GraphDisplay, Transfer, Export, Import, CheckFormat1, CheckFormat2,
     BatchCheckPrint, CheckRunMacro, SelectedCheckPrint, InvestmentGraph,
     CheckingGraph,
 };
-int fieldTablePosition(FieldTable table);
+std::span<const int> builtinFieldTable(FieldTable table);
 
 struct MenuDefinition {
     char letter;                  // menu letter

@@ -136,7 +136,7 @@ TEST_F(StartupTest, CodesThatNameNoFunctionRunNothing) {
 TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
     // The graph display table holds one one-column field: start field 1.
     console->type("<Enter>");
-    runForm(0);
+    runForm(FieldTable::GraphDisplay);
     EXPECT_EQ(g.startField, 1);
     EXPECT_EQ(g.fieldCount, 1);
     EXPECT_EQ(g.fieldRow[1], 25);
