@@ -118,11 +118,10 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         return;
     }
 
+    // No sub-account has a number below 1: such a record reads as empty.
     std::string image;
-    if (attempt(kLocationReadStart, [&] {
-            if (recordNumber < 1) return kBadRecordNumber;
-            return platform::readRecord(startFile(), recordNumber, image);
-        }) != 0)
+    if (recordNumber >= 1 &&
+        attempt(kLocationReadStart, [&] { return platform::readRecord(startFile(), recordNumber, image); }) != 0)
         return;
     image.resize(kRecordLength, '\0');
     g.saveArea = decodeRecord(image);

@@ -160,6 +160,11 @@ TEST_F(DataFiles, StartRecordsBeyondTheEndOrFullOfFFReadAsEmpty) {
     EXPECT_EQ(g.balanceDate, "        ");
     EXPECT_EQ(month, 0);
 
+    g.balance = 7;
+    accessStartRecord(month, 1, 0);  // no sub-account 0: empty, without a message
+    EXPECT_EQ(g.balance, 0);
+    EXPECT_TRUE(console->tones.empty());
+
     readStart(std::string(64, '\xFF'));
     EXPECT_EQ(g.balance, 0);
     EXPECT_EQ(g.lastCheckNumber, 0);
@@ -239,6 +244,26 @@ TEST_F(DataFiles, WorkingRecordReadsWritesAndAppends) {
     EXPECT_EQ(readWorkRecord(40), 0);
     EXPECT_EQ(g.workRecord, record{});
     EXPECT_EQ(readFile("7CHECK1.DAT").size(), 64u * 4);
+}
+
+TEST_F(DataFiles, DamagedRecordsReadWithoutHarm) {
+    // Three records full of 0xFF, then a last record cut short.
+    std::string tail(64, '\0');
+    tail[0] = 'D';
+    putDouble(tail, offset::amount, 12.5);
+    writeFile("7CHECK1.DAT", std::string(128, '\0') + std::string(3 * 64, '\xFF') + tail.substr(0, 19));
+    ASSERT_TRUE(openDataFile(1, 1));
+    EXPECT_EQ(g.nextRecord, 6);  // the cut record is not counted
+    for (long n = 3; n <= 5; ++n) {
+        ASSERT_EQ(readWorkRecord(n), 0) << n;
+        EXPECT_EQ(g.workRecord.amount, 0) << n;
+        EXPECT_EQ(g.workRecord.checkNumber, 0) << n;
+        EXPECT_EQ(g.workRecord.kind, '\xFF') << n;
+    }
+    ASSERT_EQ(readWorkRecord(6), 0);
+    EXPECT_EQ(g.workRecord.kind, 'D');
+    EXPECT_EQ(g.workRecord.amount, 12.5);
+    EXPECT_EQ(g.workRecord.payee, std::string(25, '\0'));
 }
 
 TEST_F(DataFiles, AppendCreatesAMissingFile) {
