@@ -55,9 +55,14 @@ std::string systemDateText() {
     return text;
 }
 
-RecordDate& currentRecordDate() {
-    static RecordDate date;
-    return date;
+RecordDate currentRecordDate() {
+    return {g.workRecord.month, g.workRecord.day, g.workRecord.year};
+}
+
+void setWorkRecordDate(int month, int day, int year) {
+    g.workRecord.month = static_cast<std::uint8_t>(month);
+    g.workRecord.day = static_cast<std::uint8_t>(day);
+    g.workRecord.year = static_cast<std::uint8_t>(year);
 }
 
 int fourDigitYear(int twoDigitYear) {
@@ -79,7 +84,7 @@ void GetDateParts(int& month, int& day, int& year, int useStored) {
 
 void OrderDateParts(int& month, int& day, int& year, int& first, int& second, int& third) {
     if (month == 0 && year == 0) {
-        const RecordDate& record = currentRecordDate();
+        const RecordDate record = currentRecordDate();
         month = record.month;
         day = record.day;
         year = record.year;
@@ -103,7 +108,7 @@ void FormatDate(std::string& text, int& style) {
         dayPart = part(dateText, 4, 2);
         yearPart = lastCharacters("19" + lastCharacters(dateText, 4), 2);
     } else {
-        const RecordDate& record = currentRecordDate();
+        const RecordDate record = currentRecordDate();
         dayPart = twoCharacterNumber(record.day);
         if (style == 2 || style == 3) {
             monthPart = style == 2 ? monthAbbreviation(record.month) : monthName(record.month);

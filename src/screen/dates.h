@@ -22,13 +22,13 @@ std::string FormatDate(int style);
 // The system date text "MM-DD-YYYY" of today.
 std::string systemDateText();
 
-// Record date fields that the record styles read (month, day, year bytes of
-// the working record). The data layer keeps them; until it exists these are
-// the values in force.
+// The date of the working record (its month, day and year bytes), which the
+// record styles and OrderDateParts read.
 struct RecordDate {
     int month = 0, day = 0, year = 0;
 };
-RecordDate& currentRecordDate();
+RecordDate currentRecordDate();
+void setWorkRecordDate(int month, int day, int year);
 
 // Four-digit year for a two-digit one: 50-99 -> 1950-1999, 0-49 -> 2000-2049.
 int fourDigitYear(int twoDigitYear);

@@ -15,9 +15,9 @@ struct DatesTest : ::testing::Test {
         resetProgramState();
         console = &platform::installMemoryConsole();
         console->clock = {1990, 5, 1, 10, 30, 0};
-        currentRecordDate() = {12, 31, 89};
+        setWorkRecordDate(12, 31, 89);
     }
-    void TearDown() override { currentRecordDate() = {}; }
+    void TearDown() override { setWorkRecordDate(0, 0, 0); }
 };
 
 TEST_F(DatesTest, SystemDateTextIsZeroPadded) {
@@ -102,22 +102,22 @@ TEST_F(DatesTest, MonthNamesAndAbbreviations) {
     const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
                            "July",    "August",   "September", "October", "November", "December"};
     for (int m = 1; m <= 12; ++m) {
-        currentRecordDate() = {m, 15, 90};
+        setWorkRecordDate(m, 15, 90);
         EXPECT_EQ(FormatDate(2), std::string(abbreviations[m - 1]) + " 15, 1990") << m;
         EXPECT_EQ(FormatDate(3), std::string(names[m - 1]) + " 15, 1990") << m;
     }
-    currentRecordDate() = {0, 0, 0};  // a blank record: no name, no crash
+    setWorkRecordDate(0, 0, 0);  // a blank record: no name, no crash
     EXPECT_EQ(FormatDate(3), "  0, 2000");
-    currentRecordDate() = {13, 1, 90};
+    setWorkRecordDate(13, 1, 90);
     EXPECT_EQ(FormatDate(2), "  1, 1990");
 }
 
 TEST_F(DatesTest, RecordPartsAreTwoCharacterNumbers) {
-    currentRecordDate() = {5, 3, 90};
+    setWorkRecordDate(5, 3, 90);
     EXPECT_EQ(FormatDate(2), "May  3, 1990");
     EXPECT_EQ(FormatDate(3), "May  3, 1990");
     EXPECT_EQ(FormatDate(5), " 5/ 3/90");
-    currentRecordDate() = {9, 3, 5};
+    setWorkRecordDate(9, 3, 5);
     EXPECT_EQ(FormatDate(5), " 9/ 3/ 5");
 }
 
@@ -130,7 +130,7 @@ TEST_F(DatesTest, LongStylesWriteFourDigitYears) {
         {49, "Jun. 30, 2049", " 6/30/49"},
     };
     for (const auto& c : cases) {
-        currentRecordDate() = {6, 30, c.year};
+        setWorkRecordDate(6, 30, c.year);
         EXPECT_EQ(FormatDate(2), c.style2) << c.year;
         EXPECT_EQ(FormatDate(5), c.style5) << c.year;
     }
