@@ -47,7 +47,7 @@ bool askForPath(const char* prompt, std::string& path) {
 bool enterPath(std::string& prompt) {
     DrawBox(15, 19, 4, 74, 0, 1);
     PutText(prompt, kPathRow, 6, 0, 1);
-    PutText(platform::cp437("Ex:  /home/me/quorvale/data  ─ or ─  data"), 18, kPathFirst, 0, 1);
+    PutText(platform::cp437("Ex:  /home/me/quorvale/data  ─ or ─  ."), 18, kPathFirst, 0, 1);
     setSingleField(kPathRow, kPathFirst, kPathLast);
     std::string message(23, ' ');
     int field = 1;

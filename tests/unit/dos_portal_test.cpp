@@ -102,7 +102,8 @@ TEST_F(DosPortalTest, PathBoxTexts) {
     g.dataPath = "data/";
     ASSERT_TRUE(run('D', "<Esc>"));
     EXPECT_EQ(screenText(16, 6, 32), "Enter Data Drive & Path:    data");
-    EXPECT_EQ(screenText(18, 34, 41), platform::cp437("Ex:  /home/me/quorvale/data  ─ or ─  data"));
+    EXPECT_EQ(screenText(18, 34, 38), platform::cp437("Ex:  /home/me/quorvale/data  ─ or ─  ."));
+    EXPECT_EQ(screenText(18, 74, 1), platform::cp437("▌")) << "the example stays inside the box";
     g.systemPath = "sys/";
     ASSERT_TRUE(run('P', "<Esc>"));
     EXPECT_EQ(screenText(16, 6, 31), "Enter System Drive & Path:  sys");
