@@ -1,0 +1,97 @@
+# The DOS Portal menu: a data path change rewrites CONFIG.QV7 with the
+# temporary path, reads the account names there and shows the path on the
+# status bar; the directory listing runs through the pager; a path made of
+# shell characters is only ever a path; the shell comes back on EXIT.
+source "$(dirname "$0")/lib.sh"
+install_programs
+export PAGER=less LESS= SHELL=/bin/sh
+mkdir -p "$WORK/newdata"
+printf '"Household","Business"\r\n' > "$WORK/newdata/ACCOUNT.QV7"
+weird='-w x;$(touch PWNED)`touch PWNED2`'
+mkdir -p "$WORK/$weird"
+touch "$WORK/$weird/INSIDE.DAT"
+
+start_program F589
+wait_for "Add data"
+
+# DD from the menu: type a relative path, which keeps its case.
+keys d
+wait_for "TEMPORARILY change the Quorvale data drive"
+keys d
+wait_for "Enter Data Drive & Path:"
+wait_for "Ex:  /home/me/quorvale/data  ─ or ─  ."
+keys -l "newdata"
+keys Enter
+wait_gone "Enter Data Drive & Path:"
+wait_for "│newdata"
+wait_for "Household"
+line13=$(sed -n 13p "$WORK/CONFIG.QV7")
+[ "$line13" = "$(printf '"F","[MM/DD/YY]",0,"$","Y","N",1,"newdata/","",1,0,66,55\r')" ] \
+    || fail "CONFIG.QV7 line 13: $(cat -A "$WORK/CONFIG.QV7" | sed -n 13p)"
+
+# DD again: the field starts with the path; Esc keeps it.
+keys d
+wait_for "Enter Data Drive & Path:    newdata"
+keys Escape
+wait_gone "Enter Data Drive & Path:"
+wait_for "│newdata"
+
+# Dd: the listing of the data directory in the pager, then the key prompt.
+keys a
+wait_for "ACCOUNT.QV7"
+keys q
+wait_for "Press any key to return to Quorvale"
+keys x
+wait_for "TEMPORARILY change the Quorvale data drive"
+
+# A data path made of shell characters is listed as a directory; nothing
+# in it runs.
+keys d
+wait_for "Enter Data Drive & Path:"
+keys -l -- "$weird"
+keys Enter
+wait_gone "Enter Data Drive & Path:"
+keys a
+wait_for "INSIDE.DAT"
+keys q
+wait_for "Press any key to return to Quorvale"
+keys x
+wait_for "TEMPORARILY change the Quorvale data drive"
+[ ! -e "$WORK/PWNED" ] && [ ! -e "$WORK/PWNED2" ] || fail "a path was run as a command"
+grep -qF -- "$weird/" "$WORK/CONFIG.QV7" || fail "the path is not in CONFIG.QV7: $(cat -A "$WORK/CONFIG.QV7")"
+
+# A path that does not exist: the listing says so and the portal goes on.
+keys d
+wait_for "Enter Data Drive & Path:"
+keys -l "missing"
+keys Enter
+wait_gone "Enter Data Drive & Path:"
+keys a
+wait_for "No such file or directory"
+keys q
+wait_for "Press any key to return to Quorvale"
+keys x
+wait_for "TEMPORARILY change the Quorvale data drive"
+
+# DE: the shell starts under the notice and EXIT comes back.
+keys e
+wait_for "Type EXIT to return to Quorvale"
+keys -l "touch SHELLRAN"
+keys Enter
+keys -l "EXIT"
+keys Enter
+wait_for "Press any key to return to Quorvale"
+[ -e "$WORK/SHELLRAN" ] || fail "the shell did not run the command"
+keys x
+wait_for "TEMPORARILY change the Quorvale data drive"
+
+# Quitting drops the temporary path again.
+keys q
+wait_for "Press ENTER or END key to save all data"
+keys Enter
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status"
+line13=$(sed -n 13p "$WORK/CONFIG.QV7")
+[ "$line13" = "$(printf '"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r')" ] \
+    || fail "CONFIG.QV7 line 13 after quit: $(cat -A "$WORK/CONFIG.QV7" | sed -n 13p)"
+pass
