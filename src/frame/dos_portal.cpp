@@ -62,6 +62,9 @@ bool enterPath(std::string& prompt) {
     return true;
 }
 
+// The path changes hand the printer device and line-13 item 6 in force to
+// the configuration, so that a CONFIG.QV7 created here still names a real
+// printer port; an existing file supplies its own values.
 void dosPortal(char subLetter, int& activeAccount, int& activeSubAccount) {
     TrapScope trap(Trap::File);
     g.helpPages = "30";
