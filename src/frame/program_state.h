@@ -82,6 +82,12 @@ struct ProgramState {
     int calculatorActive = 0;
     int listOpen = 0;
 
+    // --- calculator decimals (kept for the run once set with D) and form macros ---
+    int calculatorDecimals = 2;
+    int calculatorDecimalsSet = 0;
+    std::string macroName;
+    std::array<std::string, 17> secondPageTexts{};  // 1..16
+
     // --- name lists and accounts (data files) ---
     std::array<std::string, 17> accountNames{};  // 1..16
     int listShown = 0;              // a name list has been shown on this screen
