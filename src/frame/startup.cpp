@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "checks/check_format.h"
+#include "checks/check_runs.h"
 #include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
@@ -43,6 +45,10 @@ constexpr FunctionEntry kFunctions[] = {
     {"DP", runDosPortal<'P'>},
     {"Dp", runDosPortal<'p'>},
     {"DE", runDosPortal<'E'>},
+    {"WB", BatchCheckPrint},
+    {"WS", SelectedCheckPrint},
+    {"WT", TestCheckPrint},
+    {"WC", EditCheckFormat},
 };
 
 void (*functionFor(std::string_view code))() {

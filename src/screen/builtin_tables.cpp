@@ -51,15 +51,32 @@ constexpr int kExportFields[] = {0};
 // import data
 constexpr int kImportFields[] = {0};
 // check format, first page
-constexpr int kCheckFormat1Fields[] = {0};
+constexpr int kCheckFormat1Fields[] = {67, 6, 16, 23,
+    8, 35, 36, 9, 35, 36, 10, 35, 36, 11, 35, 36, 12, 35, 36, 13, 35, 36,
+    14, 35, 36, 15, 35, 36, 16, 35, 36, 17, 35, 36, 18, 35, 36,
+    8, 45, 46, 9, 45, 46, 10, 45, 46, 11, 45, 46, 12, 45, 46, 13, 45, 46,
+    14, 45, 46, 15, 45, 46, 16, 45, 46, 17, 45, 46, 18, 45, 46,
+    8, 50, 52, 9, 50, 52, 10, 50, 52, 11, 50, 52, 12, 50, 52, 13, 50, 52,
+    14, 50, 52, 15, 50, 52, 16, 50, 52, 17, 50, 52, 18, 50, 52,
+    8, 59, 60, 9, 59, 60, 10, 59, 60, 11, 59, 60, 12, 59, 60, 13, 59, 60,
+    14, 59, 60, 15, 59, 60, 16, 59, 60, 17, 59, 60, 18, 59, 60,
+    8, 70, 71, 9, 70, 71, 10, 70, 71, 11, 70, 71, 12, 70, 71, 13, 70, 71,
+    14, 70, 71, 15, 70, 71, 16, 70, 71, 17, 70, 71, 18, 70, 71,
+    8, 75, 77, 9, 75, 77, 10, 75, 77, 11, 75, 77, 12, 75, 77, 13, 75, 77,
+    14, 75, 77, 15, 75, 77, 16, 75, 77, 17, 75, 77, 18, 75, 77};
 // check format, second page
-constexpr int kCheckFormat2Fields[] = {0};
+constexpr int kCheckFormat2Fields[] = {16, 10, 41, 70, 11, 41, 70, 12, 41, 70,
+    13, 41, 43, 13, 45, 47, 13, 49, 51, 13, 53, 55, 13, 57, 59,
+    13, 61, 63, 13, 65, 67, 13, 69, 71, 13, 73, 75, 13, 77, 79,
+    14, 41, 41, 15, 41, 43, 16, 41, 43};
 // batch check print: record range, account, sub-accounts, macro name
-constexpr int kBatchCheckPrintFields[] = {0};
+constexpr int kBatchCheckPrintFields[] = {9, 14, 60, 64, 15, 60, 64, 16, 60, 61, 17, 60, 62,
+    17, 64, 66, 17, 68, 70, 17, 72, 74, 17, 76, 78, 18, 60, 67};
 // check run: macro name only
-constexpr int kCheckRunMacroFields[] = {0};
+constexpr int kCheckRunMacroFields[] = {1, 17, 60, 67};
 // selected check print: account, sub-accounts, macro name
-constexpr int kSelectedCheckPrintFields[] = {0};
+constexpr int kSelectedCheckPrintFields[] = {7, 15, 59, 60, 16, 59, 61, 16, 63, 65, 16, 67, 69,
+    16, 71, 73, 16, 75, 77, 17, 59, 66};
 // investment graph setup
 constexpr int kInvestmentGraphFields[] = {0};
 // checking graph setup

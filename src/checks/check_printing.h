@@ -1,0 +1,60 @@
+// Printing one check: the page composed from the check format and the
+// check in the working record, sent to the printer, the record marked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "checks/check_format.h"
+#include "platform/files.h"
+
+namespace qv {
+
+constexpr int kPageWidth = 136;
+constexpr int kMemoLength = 65;
+
+// What one check-writer function holds while it prints: the format in
+// use, the printer destination (open from the first check until the
+// function ends) and the record number of the check being printed.
+struct CheckRun {
+    CheckFormat format;
+    platform::File printer;
+    long recordNumber = 0;
+
+    CheckRun() = default;
+    CheckRun(const CheckRun&) = delete;
+    CheckRun& operator=(const CheckRun&) = delete;
+    ~CheckRun();
+};
+
+// The run flags kept in the check-writer option texts, which the
+// dispatcher sets to "N" on entry to a check-writer function.
+bool printerPrepared();
+void setPrinterPrepared(bool prepared);
+bool alignmentPromptShown();
+void setAlignmentPromptShown(bool shown);
+
+// The memo of the check at recordNumber: the memo records (kind "M") that
+// directly follow it, at most two, 33 characters each, cut to 65.
+std::string checkMemo(long recordNumber);
+
+// The page of the check in the working record: form-length lines of 136
+// characters. The test print places 65 letters "M" as its memo.
+std::vector<std::string> composeCheckPage(const CheckFormat& format, const std::string& memo, bool test);
+
+// The made-up check of the test print, put into the working record.
+void setTestCheck();
+
+// Opens the printer device of the configuration and sends the set-up codes.
+void PreparePrinter(CheckRun& run);
+
+// Prints the check in the working record (record run.recordNumber) and,
+// unless this is the test print, marks it printed. False when the user
+// pressed Esc: the run is to stop.
+bool PrintCheck(CheckRun& run, bool test);
+
+// Closes the printer destination when the function ends, so that a printer
+// command receives the run as one job; a command that failed is reported.
+void finishCheckRun(CheckRun& run);
+
+}  // namespace qv

@@ -1,0 +1,340 @@
+#include "checks/check_runs.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "checks/check_format.h"
+#include "checks/check_printing.h"
+#include "data/data_files.h"
+#include "data/name_files.h"
+#include "frame/program_state.h"
+#include "frame/startup.h"
+#include "platform/console.h"
+#include "platform/glyphs.h"
+#include "screen/builtin_tables.h"
+#include "screen/dates.h"
+#include "screen/form_engine.h"
+#include "screen/numbers.h"
+#include "screen/picture.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+constexpr long kFirstRecord = 3;
+constexpr int kFirstListRow = 7;
+constexpr int kLastListRow = 21;
+constexpr int kListRows = kLastListRow - kFirstListRow + 1;
+constexpr int kSelectionColumn = 7;
+constexpr int kStatusColumn = 61;
+
+const std::string kRowPicture = " ###### ##/##/## \\" + std::string(23, ' ') + "\\ #######.## !";
+
+bool escaped() { return reply() == std::string(1, kEscMark); }
+
+long lastRecord() { return g.nextRecord - 1; }
+
+// Checks the account and sub-account fields of a run's form, running the
+// form again at a bad one; false when the user left with Esc. A good
+// account becomes the current main account.
+bool acceptAccountFields(int accountField, int firstSubField, int lastSubField) {
+    for (;;) {
+        if (escaped()) return false;
+        const int account = storedInteger(g.fieldText[accountField]);
+        if (account < 1 || account > 16) {
+            int field = accountField;
+            EditForm("BAD ACCOUNT", field);
+            continue;
+        }
+        g.activeAccount = account;
+        openNameFile(subAccountList(account));
+        int errorField = 0;
+        parseSelection(g.subAccountCode, firstSubField, lastSubField, errorField);
+        if (errorField == 0) return true;
+    }
+}
+
+// A run whose format is missing or was only listed goes on in the editor,
+// and the function ends there.
+void passToEditor(CheckRun& run) {
+    finishCheckRun(run);
+    EditCheckFormat();
+}
+
+bool printTestCheck(CheckRun& run) {
+    setTestCheck();
+    run.recordNumber = 0;
+    return PrintCheck(run, true);
+}
+
+// --- the list of the selected run ---
+
+bool listed(const record& r) {
+    return r.kind == 'C' && inSubAccountSelection(g.subAccountCode, r.subAccount) &&
+           std::string_view("YyNn").find(r.printMark) != std::string_view::npos;
+}
+
+struct ListPage {
+    // By list row 1-15 (screen row 6 + k).
+    std::array<long, kListRows + 1> record{};
+    std::array<char, kListRows + 1> flag{};
+    int rows = 0;
+    long scanStart = 0;
+    long lastRead = 0;
+    bool backwards = true;
+};
+
+void drawListScreen() {
+    DrawBox(5, 22, 1, 62, 0, 1);
+    DrawBox(5, 22, 63, 79, 0, 1);
+    PutText("REC   CHECK   DATE       PAYEE", 6, 3, 0, 1);
+    PutText(platform::cp437("AMOUNT   ▌▐    COMMANDS"), 6, 53, 0, 1);
+    const std::pair<int, const char*> help[] = {
+        {9, "A= Print All"},    {10, "1= Print One"},   {11, "T= Test Print"},  {13, "Hit SPACE BAR"},
+        {14, "to select or"},   {15, "deselect check"}, {17, "Use:"},           {18, "Cursor Up/Down"},
+        {19, "     and"},       {20, "Page Up/Down"},   {21, "to move around"},
+    };
+    for (const auto& [row, text] : help) PutText(text, row, 65, 0, 1);
+}
+
+void showRecordNumber(int screenRow, long recordNumber, char flag) {
+    const bool selected = flag == 'Y';
+    PutText(formatPicture("#####", {recordNumber - 2}), screenRow, 2, selected ? 3 : 0, selected ? 4 : 1);
+}
+
+// The check in the working record on a list row.
+void showListRow(int screenRow, long recordNumber) {
+    const record& r = g.workRecord;
+    showRecordNumber(screenRow, recordNumber, r.printMark);
+    int month = 0, day = 0, year = 0, first = 0, second = 0, third = 0;
+    OrderDateParts(month, day, year, first, second, third);
+    const char* status = (r.printMark == 'Y' || r.printMark == 'N') ? "N" : "P";
+    PutText(formatPicture(kRowPicture, {r.checkNumber, first, second, third, r.payee, r.amount, status}), screenRow,
+            kSelectionColumn, 0, 1);
+}
+
+// Moves the list rows up by `by` rows, with their records and flags; the
+// rows freed at the bottom are blank.
+void scrollListUp(ListPage& page, int by) {
+    auto& screen = platform::screenBuffer();
+    for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+        const int from = row + by;
+        for (int column = 2; column <= 61; ++column)
+            screen.at(row, column) =
+                from <= kLastListRow ? screen.at(from, column) : platform::Cell{' ', attributeOf(0, 1)};
+    }
+    for (int k = 1; k <= kListRows; ++k) {
+        const int from = k + by;
+        page.record[static_cast<std::size_t>(k)] = from <= kListRows ? page.record[static_cast<std::size_t>(from)] : 0;
+        page.flag[static_cast<std::size_t>(k)] = from <= kListRows ? page.flag[static_cast<std::size_t>(from)] : 0;
+    }
+}
+
+// Shows the listed checks met from start towards end, backwards from row 21
+// or forwards from row 7, until the scan ends or the page is full. A page
+// always starts at row 7 with the oldest check at the top.
+void buildPage(ListPage& page, long start, long end, bool backwards) {
+    page = ListPage{};
+    page.backwards = backwards;
+    page.scanStart = start;
+    page.lastRead = start;
+    const int step = backwards ? -1 : 1;
+    int row = backwards ? kLastListRow : kFirstListRow;
+    for (long n = start; backwards ? n >= end : n <= end; n += step) {
+        if (readWorkRecord(n) != 0) break;
+        page.lastRead = n;
+        if (!listed(g.workRecord)) continue;
+        showListRow(row, n);
+        const auto k = static_cast<std::size_t>(row - kFirstListRow + 1);
+        page.record[k] = n;
+        page.flag[k] = g.workRecord.printMark;
+        ++page.rows;
+        row += step;
+        if (row < kFirstListRow || row > kLastListRow) break;
+    }
+    if (page.rows == kListRows) return;
+    if (backwards) {
+        scrollListUp(page, kListRows - page.rows);
+    } else {
+        for (int r = kFirstListRow + page.rows; r <= kLastListRow; ++r) PutText(std::string(60, ' '), r, 2, 0, 1);
+    }
+}
+
+// The selections of the page go into their records.
+void writePageFlags(const ListPage& page) {
+    for (int k = 1; k <= page.rows; ++k) {
+        const long n = page.record[static_cast<std::size_t>(k)];
+        if (n < kFirstRecord || n > lastRecord()) continue;
+        if (readWorkRecord(n) != 0) return;
+        g.workRecord.printMark = page.flag[static_cast<std::size_t>(k)];
+        if (writeWorkRecord(n) != 0) return;
+    }
+}
+
+void endOfFile() {
+    Tone(1000, 1);
+    WaitKeyMessage("END OF FILE", 23);
+}
+
+void toggleRow(ListPage& page, int k) {
+    char& flag = page.flag[static_cast<std::size_t>(k)];
+    flag = flag == 'Y' ? 'N' : 'Y';
+    showRecordNumber(kFirstListRow + k - 1, page.record[static_cast<std::size_t>(k)], flag);
+}
+
+void printRow(CheckRun& run, ListPage& page, int k) {
+    const long n = page.record[static_cast<std::size_t>(k)];
+    if (readWorkRecord(n) != 0) return;
+    run.recordNumber = n;
+    PrintCheck(run, false);
+    // An interrupted check keeps its flag, as its record does.
+    if (g.workRecord.printMark != 'y') return;
+    page.flag[static_cast<std::size_t>(k)] = 'y';
+    PutText("P", kFirstListRow + k - 1, kStatusColumn, 0, 1);
+}
+
+// Every check flagged "Y" in the file, of any sub-account.
+void printSelectedChecks(CheckRun& run) {
+    for (long n = kFirstRecord; n <= lastRecord(); ++n) {
+        if (readWorkRecord(n) != 0) return;
+        if (g.workRecord.kind != 'C' || g.workRecord.printMark != 'Y') continue;
+        run.recordNumber = n;
+        if (!PrintCheck(run, false)) return;
+    }
+}
+
+void showFirstPage(ListPage& page) {
+    drawListScreen();
+    buildPage(page, lastRecord(), kFirstRecord, true);
+}
+
+void runCheckList(CheckRun& run) {
+    ListPage page;
+    showFirstPage(page);
+    int cursor = 1;
+    for (;;) {
+        g.fieldCount = std::max(page.rows, 1);
+        for (int k = 1; k <= g.fieldCount; ++k) {
+            g.fieldRow[k] = kFirstListRow + k - 1;
+            g.fieldFirst[k] = g.fieldLast[k] = kSelectionColumn;
+        }
+        cursor = std::clamp(cursor, 1, g.fieldCount);
+        EditForm("!", cursor);
+        const std::string key = reply();
+        if (escaped() || page.rows == 0) return;
+        if (key == " ") {
+            toggleRow(page, cursor);
+        } else if (key == "1") {
+            printRow(run, page, cursor);
+        } else if (key == "A" || key == "a") {
+            writePageFlags(page);
+            printSelectedChecks(run);
+            showFirstPage(page);
+            cursor = 1;
+        } else if (key == "T" || key == "t") {
+            printTestCheck(run);
+        } else if (key == std::string(1, kPgUpMark)) {
+            if (page.lastRead < kFirstRecord + 1) {
+                endOfFile();
+                continue;
+            }
+            writePageFlags(page);
+            buildPage(page, page.backwards ? page.lastRead - 1 : page.scanStart, kFirstRecord, true);
+            cursor = 1;
+        } else if (key == std::string(1, kPgDnMark)) {
+            if (page.lastRead == lastRecord()) {
+                endOfFile();
+                continue;
+            }
+            writePageFlags(page);
+            buildPage(page, page.backwards ? page.scanStart : page.lastRead + 1, lastRecord(), false);
+            cursor = 1;
+        }
+    }
+}
+
+}  // namespace
+
+bool inSubAccountSelection(const std::string& selection, unsigned char subAccount) {
+    if (selection.size() == 1 && selection[0] == '\0') return true;
+    return selection.find(static_cast<char>(subAccount)) != std::string::npos;
+}
+
+void BatchCheckPrint() {
+    CheckRun run;
+    for (;;) {
+        DrawBox(13, 19, 36, 79, 0, 1);
+        PutText("First record number:", 14, 38, 0, 1);
+        PutText("Last record number:", 15, 38, 0, 1);
+        PutText("Main Account number: " + numberText(g.activeAccount), 16, 38, 0, 1);
+        PutText("Subaccount numbers:", 17, 38, 0, 1);
+        PutText("Check format Macro:   CHEKFORM.CFM", 18, 38, 0, 1);
+        showSelection(g.subAccountCode, 17, 59, -1);
+        SaveScreen(4);
+        runForm(FieldTable::BatchCheckPrint);
+        if (!acceptAccountFields(3, 4, 8)) break;
+        // Taken before the format is loaded, which reuses the field texts.
+        long first = storedInteger(g.fieldText[1]);
+        long last = storedInteger(g.fieldText[2]);
+        if (!LoadCheckFormat(9, run.format)) return passToEditor(run);
+        if (openDataFile(g.activeAccount, g.activeSubAccount)) {
+            first = std::max(first, kFirstRecord);
+            last = std::min(last, lastRecord());
+            for (long n = first; n <= last; ++n) {
+                if (readWorkRecord(n) != 0) break;
+                if (g.workRecord.kind != 'C' || !inSubAccountSelection(g.subAccountCode, g.workRecord.subAccount))
+                    continue;
+                run.recordNumber = n;
+                if (!PrintCheck(run, false)) break;
+            }
+        }
+        RestoreScreen(4);
+    }
+    finishCheckRun(run);
+}
+
+void TestCheckPrint() {
+    CheckRun run;
+    for (;;) {
+        DrawBox(16, 18, 36, 79, 0, 1);
+        PutText("Check format Macro:   CHEKFORM.CFM", 17, 38, 0, 1);
+        SaveScreen(4);
+        // Always in the macro field, the only one.
+        loadFieldTable(FieldTable::CheckRunMacro);
+        int field = 1;
+        std::string message(23, ' ');
+        EditForm(message, field);
+        if (escaped()) break;
+        if (!LoadCheckFormat(1, run.format)) return passToEditor(run);
+        printTestCheck(run);
+        RestoreScreen(4);
+    }
+    finishCheckRun(run);
+}
+
+void SelectedCheckPrint() {
+    CheckRun run;
+    for (;;) {
+        DrawBox(14, 18, 39, 79, 0, 1);
+        PutText("Account Number:  " + numberText(g.activeAccount), 15, 41, 0, 1);
+        PutText("SubAcc't Numbers:", 16, 41, 0, 1);
+        PutText("Macro Name:       CHEKFORM.CFM", 17, 41, 0, 1);
+        showSelection(g.subAccountCode, 16, 58, -1);
+        SaveScreen(4);
+        g.helpPages = "26";
+        runForm(FieldTable::SelectedCheckPrint);
+        if (!acceptAccountFields(1, 2, 6)) break;
+        if (!openDataFile(g.activeAccount, g.activeSubAccount)) {
+            RestoreScreen(4);
+            continue;
+        }
+        if (!LoadCheckFormat(7, run.format)) return passToEditor(run);
+        runCheckList(run);
+        RestoreScreen(4);
+    }
+    finishCheckRun(run);
+}
+
+}  // namespace qv
