@@ -5,6 +5,7 @@ PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps build run test bench demo clean
+.PHONY: install install-files uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
 
 all: build
 
@@ -49,3 +50,84 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- installation ------------------------------------------------------------
+# The programs and the help file in PREFIX/lib/quorvale/, the launcher in
+# PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
+# and the manual page. `install-files` copies what `build` made.
+PREFIX  ?= /usr/local
+DESTDIR ?=
+LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
+BINDIR   = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR  = $(DESTDIR)$(PREFIX)/share/man/man1
+
+install: build
+	$(MAKE) --no-print-directory install-files
+
+install-files:
+	install -d "$(LIBDIR)" "$(BINDIR)" "$(MAN1DIR)"
+	install -m 755 $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
+	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
+	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
+	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
+
+uninstall:
+	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
+	-rmdir "$(LIBDIR)"
+	rm -f "$(BINDIR)/quorvale" "$(MAN1DIR)/quorvale.1"
+
+# ---- checked builds ------------------------------------------------------------
+# The unit and end-to-end tests again on an AddressSanitizer and
+# UndefinedBehaviorSanitizer build (-O1 to keep it quick). Every report is
+# also logged to a file of its own, so a report from a program inside tmux,
+# or one that a test would not notice, still fails the target.
+SANITIZE_BUILD ?= build-asan
+SANITIZE_LOGS   = $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-logs
+SANITIZE_ENV    = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:log_path=$(SANITIZE_LOGS)/asan \
+                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZE_LOGS)/ubsan \
+                  LSAN_OPTIONS=log_path=$(SANITIZE_LOGS)/lsan
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	rm -rf "$(SANITIZE_LOGS)" && mkdir -p "$(SANITIZE_LOGS)"
+	@status=0; cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) || status=$$?; \
+	if [ -n "$$(ls -A "$(SANITIZE_LOGS)")" ]; then \
+	  for f in "$(SANITIZE_LOGS)"/*; do echo "=== $$f"; cat "$$f"; done; \
+	  echo "test-sanitize: sanitizer reports (above)"; exit 1; fi; \
+	[ $$status = 0 ] || exit $$status; echo "test-sanitize: no sanitizer reports"
+
+# ---- fuzzing -------------------------------------------------------------------
+# libFuzzer targets (fuzz/fuzz_*.cpp), built with clang in their own build
+# directory. `make fuzz` runs each for FUZZ_SECONDS on a working copy of its
+# seed corpus (fuzz/corpus/<target>/ is not touched); a crash, leak, timeout
+# or sanitizer report stops it with the input in $(FUZZ_BUILD)/artifacts/.
+# `make fuzz-ci` is the short bounded run of the continuous integration.
+FUZZ_BUILD     ?= build-fuzz
+FUZZ_SECONDS   ?= 60
+FUZZ_CI_SECONDS ?= 20
+FUZZ_PACKAGES   = clang libclang-rt-14-dev
+FUZZ_FLAGS     ?= -timeout=10 -rss_limit_mb=2048 -max_len=8192
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+fuzz-build: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DQV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	@set -e; mkdir -p $(FUZZ_BUILD)/artifacts; \
+	for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  name=$$(basename $$t); corpus=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$corpus; \
+	  echo "== $$name: $(FUZZ_SECONDS) s"; \
+	  $$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name- $$corpus fuzz/corpus/$$name \
+	    > $(FUZZ_BUILD)/$$name.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/$$name.log; \
+	      echo "$$name failed; log: $(FUZZ_BUILD)/$$name.log"; exit 1; }; \
+	  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)' $(FUZZ_BUILD)/$$name.log || true; \
+	done
+
+fuzz-ci:
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_CI_SECONDS)
