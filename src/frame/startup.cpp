@@ -14,6 +14,7 @@
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
+#include "screen/calculator.h"
 #include "screen/dates.h"
 #include "screen/form_engine.h"
 #include "screen/help_viewer.h"
@@ -131,6 +132,7 @@ void startUp() {
     readAccounts(g.activeAccount, g.activeSubAccount);
     readTitles(g.activeAccount, g.activeSubAccount);
     installDataPopups();
+    installCalculatorPopups();
 
     int month = 0, day = 0, year = 0;
     GetDateParts(month, day, year, 0);

@@ -11,7 +11,11 @@ std::string RunCalculator();
 void ShowMemoryScreen();
 void PlayAnimation(int row, int column);
 
-// Installs the three pop-ups in the form engine.
+// A memory-screen figure as shown: a signed number of bytes, or of the
+// first of K, M, G ... that keeps it within the box.
+std::string memoryFigureText(long long bytes);
+
+// Installs the three pop-ups and the F4 sub-account list in the form engine.
 void installCalculatorPopups();
 
 }  // namespace qv

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/program_state.h"
+#include "platform/glyphs.h"
+#include "platform/memory_backend.h"
+#include "screen/calculator.h"
+#include "screen/form_engine.h"
+#include "screen/macro_files.h"
+#include "screen/toolkit.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using platform::screenBuffer;
+using platform::screenText;
+
+std::string totalShown() { return screenText(8, 12, 12); }
+std::string memoryShown() { return screenText(10, 12, 12); }
+
+struct CalculatorTest : test::ProgramFixture {
+    FormPopups savedPopups;
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        savedPopups = formPopups();
+    }
+    void TearDown() override {
+        formPopups() = savedPopups;
+        ProgramFixture::TearDown();
+    }
+
+    // Runs the calculator on the keys; the screen of the last command is
+    // kept by ending the script with a key the calculator never reaches.
+    std::string result;
+    std::string shownTotal, shownMemory, shownInput, shownMessage;
+
+    void run(const std::string& keys) {
+        console->type(keys);
+        result = RunCalculator();
+    }
+    // Runs the keys and records the panel before the final Esc closes it.
+    void runAndLook(const std::string& keys) {
+        console->type(keys);
+        try {
+            RunCalculator();
+            FAIL() << "the calculator closed before the script ended: " << keys;
+        } catch (const platform::KeyScriptEnded&) {
+        }
+        shownTotal = totalShown();
+        shownMemory = memoryShown();
+        shownInput = screenText(4, 12, 18);
+        shownMessage = screenText(19, 3, 20);
+    }
+};
+
+TEST_F(CalculatorTest, PanelAndFirstDisplay) {
+    runAndLook("");
+    EXPECT_EQ(screenText(2, 12, 10), "CALCULATOR");
+    EXPECT_EQ(screenText(4, 3, 9), "INPUT:   ");
+    EXPECT_EQ(screenText(6, 3, 11), "(+ - * / =)");
+    EXPECT_EQ(platform::utf8(screenText(12, 3, 29)), "A clear All   │S store + mem.");
+    EXPECT_EQ(platform::utf8(screenText(18, 3, 26)), "X eXit & put  │Esc to exit");
+    EXPECT_EQ(shownTotal, "        0.00");
+    EXPECT_EQ(shownMemory, "        0.00");
+    EXPECT_EQ(screenBuffer().at(8, 3).attr, attributeOf(2, 7));
+    EXPECT_EQ(g.helpPages, "06");
+}
+
+// The panel after the keys: TOTAL, MEMORY and the input field.
+TEST_F(CalculatorTest, CommandsAndDisplayRules) {
+    struct Case {
+        const char* keys;
+        const char* total;
+        const char* memory;
+        const char* input;
+    };
+    const Case cases[] = {
+        {"5+3<Enter>", "        8.00", "        0.00", ""},
+        {"5+3=", "        8.00", "        0.00", ""},
+        {"5+3<End>", "        8.00", "        0.00", ""},
+        {"5+3<F9>", "        8.00", "        0.00", ""},
+        {"5b+3z=", "        8.00", "        0.00", ""},  // letters that are no command do nothing
+        {"10-4*3/2=", "        9.00", "        0.00", ""},
+        {"7=0=", "        7.00", "        0.00", ""},  // a 0 input keeps the total
+        {"8/0=", "        8.00", "        0.00", ""},  // division by 0 ignored
+        {"2.5*2.5=", "        6.25", "        0.00", ""},
+        {"E", "        1.00", "        0.00", ""},  // a total of 0 becomes 1
+        {"2=10E", "     1024.00", "        0.00", ""},
+        {"5-8=3E", "      -27.00", "        0.00", ""},
+        {"16Q", "        4.00", "        0.00", ""},
+        {"2=1500000000000=", " 1.50D+12", "        0.00", ""},
+        {"10=200E", "Out of Range", "        0.00", ""},
+        {"7=S", "        7.00", "        7.00", ""},
+        {"7=SSN", "        7.00", "        7.00", ""},
+        {"7=S3=I", "        3.00", "       21.00", ""},
+        {"7=S2=V", "        2.00", "        3.50", ""},
+        {"7=STV", "", "        7.00", ""},  // division by a total of 0 ignored
+        {"7=ST", "", "        7.00", ""},
+        {"7=SM", "        7.00", "        0.00", ""},
+        {"7=S9=A", "        0.00", "        0.00", ""},
+        {"7=SR", "        7.00", "        7.00", "        7.00"},
+        {"7=SR+1=", "        8.00", "        7.00", ""},  // the recalled memory is the next input
+        {"5C", "        0.00", "        0.00", "-5"},
+        {"5CC", "        0.00", "        0.00", "5"},
+        {"5C+", "       -5.00", "        0.00", ""},
+    };
+    for (const Case& c : cases) {
+        resetProgramState();
+        console = &platform::installMemoryConsole();
+        runAndLook(c.keys);
+        EXPECT_EQ(shownTotal, std::string(c.total) + std::string(12 - std::string(c.total).size(), ' '))
+            << "keys " << c.keys;
+        EXPECT_EQ(shownMemory, c.memory) << "keys " << c.keys;
+        EXPECT_EQ(shownInput, std::string(c.input) + std::string(18 - std::string(c.input).size(), ' '))
+            << "keys " << c.keys;
+    }
+}
+
+TEST_F(CalculatorTest, XReturnsTheTotalAsShown) {
+    run("5+3<Enter>X");
+    EXPECT_EQ(result, "8.00");
+    run("5+3<Enter>T" "X");
+    EXPECT_EQ(result, "");
+    run("5+3<Enter><Esc>");
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(CalculatorTest, ChangeSignThenEscReturnsTheInput) {
+    run("5C<Esc>");
+    EXPECT_EQ(result, "-5" + std::string(16, ' '));
+    // A negative recalled value loses its sign, not the blanks before it.
+    run("5-12=SRC<Esc>");
+    EXPECT_EQ(result, "7.00      ");
+    // Nothing typed: nothing to paste.
+    run("C<Esc>");
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(CalculatorTest, LargeValuesDropDecimals) {
+    runAndLook("123456789.5=");
+    EXPECT_EQ(shownTotal, " 123456789.5");
+    EXPECT_EQ(g.calculatorDecimals, 0);
+    // The one-decimal picture stands until it is rebuilt.
+    runAndLook("123456789.5=1=");
+    EXPECT_EQ(shownTotal, "         1.0");
+    // Not set with D: the next opening starts from 2 decimals again.
+    runAndLook("1=");
+    EXPECT_EQ(shownTotal, "        1.00");
+    runAndLook("12345678=");
+    EXPECT_EQ(shownTotal, "  12345678.0");
+    EXPECT_EQ(g.calculatorDecimals, 1);
+}
+
+TEST_F(CalculatorTest, DecimalsSetWithDStayForTheRun) {
+    runAndLook("12D");
+    EXPECT_EQ(shownMessage, "Must be 0 to 9      ");
+    EXPECT_EQ(screenBuffer().at(19, 3).attr, attributeOf(3, 4));
+    EXPECT_EQ(g.calculatorDecimals, 2);
+    EXPECT_EQ(g.calculatorDecimalsSet, 0);
+
+    runAndLook("7=S4D");
+    EXPECT_EQ(shownTotal, "      7.0000");
+    EXPECT_EQ(shownMemory, "      7.0000");
+    EXPECT_EQ(g.calculatorDecimalsSet, 1);
+    // The message line is blanked by the next command.
+    runAndLook("12D1=");
+    EXPECT_EQ(shownMessage, std::string(20, ' '));
+    EXPECT_EQ(shownTotal, "      1.0000");
+    runAndLook("0D3.5=");
+    EXPECT_EQ(shownTotal, "          4.");
+    runAndLook("1=A");
+    EXPECT_EQ(shownTotal, "          0.");
+}
+
+TEST_F(CalculatorTest, ImpossibleValuesNeverReachTheScreen) {
+    struct Case {
+        const char* keys;
+        const char* total;
+        const char* memory;
+        int refusedTones;
+    };
+    const Case cases[] = {
+        // A negative total with an exponent between -1 and 1, or with a
+        // fraction, has no real power.
+        {"5-8=0.5E", "       -3.00", "        0.00", 1},
+        {"5-8=1.5E", "       -3.00", "        0.00", 1},
+        {"5-8=2E", "        9.00", "        0.00", 0},
+        // 1 / 2^-1070 is beyond every double.
+        {"1=S2=1070CE" "V", "        0.00", "Out of Range", 0},
+        {"99999999999999999*99999999999999999*99999999999999999*99999999999999999*99999999999999999*"
+         "99999999999999999=",
+         "Out of Range", "        0.00", 0},
+        {"10=200CE", "        0.00", "        0.00", 0},
+    };
+    for (const Case& c : cases) {
+        resetProgramState();
+        console = &platform::installMemoryConsole();
+        runAndLook(c.keys);
+        EXPECT_EQ(shownTotal, c.total) << "keys " << c.keys;
+        EXPECT_EQ(shownMemory, c.memory) << "keys " << c.keys;
+        int refused = 0;
+        for (auto [frequency, ticks] : console->tones)
+            if (frequency == 1000 && ticks == 1) ++refused;
+        EXPECT_EQ(refused, c.refusedTones) << "keys " << c.keys;
+        for (int row = 1; row <= 20; ++row) {
+            const std::string text = platform::screenRow(row);
+            EXPECT_EQ(text.find("nan"), std::string::npos) << "keys " << c.keys << " row " << row;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << "keys " << c.keys << " row " << row;
+        }
+    }
+}
+
+TEST_F(CalculatorTest, RecallOfAValueTooWideForThePicture) {
+    runAndLook("2=1500000000000=SR");
+    EXPECT_EQ(shownInput.find('%'), std::string::npos) << shownInput;
+    runAndLook("2=1500000000000=SR" "T=");
+    EXPECT_EQ(shownTotal, " 1.50D+12   ");
+}
+
+TEST_F(CalculatorTest, ScreenAndHelpPagesComeBack) {
+    g.helpPages = "313233";
+    PutText("under the panel", 5, 5, 0, 1);
+    const auto before = screenBuffer().cells;
+    run("5+3=<Esc>");
+    EXPECT_EQ(screenBuffer().cells, before);
+    EXPECT_EQ(g.helpPages, "313233");
+}
+
+// A form in which F2 opens the calculator; what X returns is pasted.
+TEST_F(CalculatorTest, FormPastesTheResultAndGuardsThePopups) {
+    installCalculatorPopups();
+    g.fieldCount = 2;
+    g.fieldRow = {};
+    g.fieldRow[1] = 12, g.fieldFirst[1] = 40, g.fieldLast[1] = 49;
+    g.fieldRow[2] = 14, g.fieldFirst[2] = 40, g.fieldLast[2] = 41;
+    // F2 inside the calculator does nothing; F4 is refused there too.
+    console->type("<F2>5+3=<F2><F4>X<End>");
+    int field = 1;
+    EditForm("", field);
+    EXPECT_EQ(g.fieldText[1], "8.00      ");
+    EXPECT_EQ(g.calculatorActive, 0);
+    EXPECT_EQ(g.fieldCount, 2);
+    EXPECT_EQ(g.fieldRow[1], 12);
+    EXPECT_EQ(g.fieldFirst[1], 40);
+
+    // A two-column field takes the first two characters.
+    console->type("<Down><F2>5+3=X<End>");
+    field = 1;
+    EditForm("", field);
+    EXPECT_EQ(g.fieldText[2], "8.");
+}
+
+TEST_F(CalculatorTest, HelpInsideTheCalculatorShowsItsPage) {
+    static std::string pagesSeen;
+    formPopups().help = [] { pagesSeen = g.helpPages; };
+    g.helpPages = "464748";
+    run("<F1><Esc>");
+    EXPECT_EQ(pagesSeen, "06");
+    EXPECT_EQ(g.helpPages, "464748");
+}
+
+TEST_F(CalculatorTest, MemoryScreen) {
+    PutText("form", 18, 50, 0, 1);
+    const auto before = screenBuffer().cells;
+    static std::vector<std::string> rows;
+    rows.clear();
+    // The box is looked at while the screen waits for its key.
+    struct Looking : platform::MemoryConsole {
+        std::string readKey(int timeoutMs) override {
+            if (rows.empty())
+                for (int row = 16; row <= 25; ++row) rows.push_back(platform::screenRow(row));
+            return MemoryConsole::readKey(timeoutMs);
+        }
+    };
+    auto looking = std::make_unique<Looking>();
+    looking->type("x");
+    platform::installConsole(std::move(looking));
+    screenBuffer().cells = before;
+    ShowMemoryScreen();
+    ASSERT_EQ(rows.size(), 10u);
+    const char* labels[] = {"Free Main Memory:          ", "Free Stack Space:          ",
+                            "Size of Next String Block: ", "String Space Remaining:    "};
+    for (int i = 0; i < 4; ++i) {
+        const std::string& row = rows[static_cast<std::size_t>(i + 1)];
+        EXPECT_EQ(row.substr(43, 27), labels[i]);
+        const std::string figure = row.substr(70, 7);
+        EXPECT_NE(figure.find_first_of("0123456789"), std::string::npos) << labels[i] << figure;
+        EXPECT_EQ(row[77], rows[0][77]) << "the figure runs over the box: " << row;  // right border
+    }
+    // Free stack and main memory are never 0 in a running process.
+    EXPECT_NE(rows[1].substr(70, 7), " 0     ");
+    EXPECT_NE(rows[2].substr(70, 7), " 0     ");
+    EXPECT_EQ(rows[9].substr(0, 15), "Press Something");
+    EXPECT_EQ(screenBuffer().cells, before);
+}
+
+TEST(MemoryFigureText, FitsTheBox) {
+    struct Case {
+        long long bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, " 0"},
+        {655360, " 655360"},
+        {999999, " 999999"},
+        {1000000, " 976K"},
+        {8LL << 20, " 8192K"},
+        {16LL << 30, " 16384M"},
+        {3LL << 40, " 3072G"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(memoryFigureText(c.bytes), c.text) << c.bytes;
+}
+
+TEST_F(CalculatorTest, AnimationWalksTheDogAlongTheFieldRow) {
+    static std::vector<std::vector<std::string>> frames;
+    frames.clear();
+    struct Recording : platform::MemoryConsole {
+        void tone(int frequency, double ticks) override {
+            MemoryConsole::tone(frequency, ticks);
+            frames.push_back({platform::screenRow(2), platform::screenRow(12), platform::screenRow(13),
+                              platform::screenRow(14)});
+        }
+    };
+    auto recording = std::make_unique<Recording>();
+    Recording& rec = *recording;
+    platform::installConsole(std::move(recording));
+    const auto before = screenBuffer().cells;
+    PlayAnimation(12, 69);
+
+    ASSERT_EQ(rec.tones.size(), 6u);  // columns 69, 71 and 73, two pictures each
+    for (auto [frequency, ticks] : rec.tones) {
+        EXPECT_EQ(frequency, 20000);
+        EXPECT_EQ(ticks, 2.5);
+    }
+    EXPECT_EQ(frames[0][0].substr(14, 50), "And now it's time for . . . Tobble the Wonder Dog!");
+    EXPECT_EQ(frames[0][1].substr(68, 7), platform::cp437("\\   ◘■∙"));
+    EXPECT_EQ(platform::utf8(frames[0][2].substr(68, 4)), " ▓▓▓");
+    EXPECT_EQ(frames[0][3].substr(68, 5), "/\\ /\\");
+    EXPECT_EQ(platform::utf8(frames[1][1].substr(68, 9)), "  /  █ ■∙");
+    EXPECT_EQ(platform::utf8(frames[1][2].substr(68, 6)), "  ▓▓▓▓");
+    EXPECT_EQ(frames[1][3].substr(68, 6), "  \\/\\/");
+    EXPECT_EQ(frames[2][1].substr(70, 7), platform::cp437("\\   ◘■∙"));
+    EXPECT_EQ(screenBuffer().cells, before);
+
+    // From a field on the last row the pictures run off the screen harmlessly.
+    rec.tones.clear();
+    PlayAnimation(25, 1);
+    EXPECT_EQ(rec.tones.size(), 74u);
+    EXPECT_EQ(screenBuffer().cells, before);
+}
+
+}  // namespace
+}  // namespace qv
