@@ -1,0 +1,108 @@
+# make install into a staging directory (DESTDIR), then the launcher in a
+# data directory: it sets QV7, creates or completes CONFIG.QV7 so that the
+# system path names the installed programs, and the hand-off to a sibling
+# stand-in and back works from there.
+source "$(dirname "$0")/lib.sh"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD_DIR="$(cd "$BIN/.." && pwd)"
+STAGE="$WORK/stage"
+PREFIX=/usr/local
+LIB="$STAGE$PREFIX/lib/quorvale"
+LAUNCHER="$STAGE$PREFIX/bin/quorvale"
+
+make -s -C "$ROOT" install-files BUILD="$BUILD_DIR" DESTDIR="$STAGE" PREFIX="$PREFIX" >/dev/null \
+    || fail "make install-files failed"
+for f in UTILQV7.OVL QUORVALE.EXE SETUPQV7.OVL; do
+    [ -x "$LIB/$f" ] || fail "$LIB/$f missing or not executable"
+done
+[ -f "$LIB/QUORVALE.HLP" ] || fail "QUORVALE.HLP not installed"
+[ -x "$LAUNCHER" ] || fail "launcher not installed"
+[ -f "$STAGE$PREFIX/share/man/man1/quorvale.1" ] || fail "manual page not installed"
+if command -v groff >/dev/null; then
+    warnings=$(groff -man -ww -z "$STAGE$PREFIX/share/man/man1/quorvale.1" 2>&1)
+    [ -z "$warnings" ] || fail "manual page: $warnings"
+fi
+"$LAUNCHER" extra 2>/dev/null && fail "the launcher accepted an argument"
+
+DEFAULTS_REST=$(printf '15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r\n_')
+
+# Starts a launcher in a fresh session: qv7 ("-" for none), directory, launcher.
+start_launcher() {
+    local qv7="$1" dir="$2" launcher="$3" envset
+    envset="QV7='$qv7'"
+    [ "$qv7" = "-" ] && envset="-u QV7"
+    tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
+    rm -f "$WORK/exit-status"
+    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+        "cd '$dir' && env $envset TERM=screen '$launcher'; echo \$? > '$WORK/exit-status'; sleep 60"
+}
+
+quit_program() {
+    keys q
+    wait_for "Press ENTER or END key to save all data"
+    keys Enter
+    local status
+    status=$(wait_exit)
+    [ "$status" = 0 ] || fail "exit status $status"
+}
+
+# 1. No QV7, no CONFIG.QV7: the defaults with the installed system path.
+mkdir -p "$WORK/data"
+start_launcher - "$WORK/data" "$LAUNCHER"
+wait_for "Hit first capital letter to choose"
+refute "Improper Quorvale installation."
+[ -f "$WORK/data/CONFIG.QV7" ] || fail "no CONFIG.QV7 created"
+line1=$(head -n 1 "$WORK/data/CONFIG.QV7")
+[ "$line1" = "$(printf '"","%s/","1:",1,1\r' "$LIB")" ] || fail "CONFIG.QV7 line 1: $line1"
+[ "$(tail -n +2 "$WORK/data/CONFIG.QV7"; echo _)" = "$DEFAULTS_REST" ] \
+    || fail "CONFIG.QV7 after line 1: $(cat -A "$WORK/data/CONFIG.QV7")"
+# The help file comes from the system path.
+keys F1
+wait_for "Press PgDn for more or Esc to Quit"
+keys Escape
+wait_gone "Press PgDn for more"
+# Hand-off to the main program's stand-in, found in the system path, and back.
+keys e
+wait_for 'Function "CE" (Edit data)'
+wait_for "belongs to QUORVALE.EXE, which is not installed."
+keys x
+wait_for "iMport data"
+wait_for "Transfer data"
+quit_program
+[ "$(head -n 1 "$WORK/data/CONFIG.QV7")" = "$line1" ] || fail "the quit lost the system path"
+
+# 2. A CONFIG.QV7 of the user's with an empty system path: only that item
+# is filled in. QV7 as given is passed on (FDD runs the data path change).
+mkdir -p "$WORK/books/ledger"
+printf '"ledger/","","2:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"S","[DD/MM/YY]",1,"$","N","N",0,"","",0,0,66,55\r\n' \
+    > "$WORK/books/CONFIG.QV7"
+expected=$(printf '"ledger/","%s/","2:",1,1\r\n' "$LIB"; tail -n +2 "$WORK/books/CONFIG.QV7"; echo _)
+start_launcher FDD "$WORK/books" "$LAUNCHER"
+wait_for "Enter Data Drive & Path:    ledger"
+[ "$(cat "$WORK/books/CONFIG.QV7"; echo _)" = "$expected" ] \
+    || fail "CONFIG.QV7 completed wrongly: $(cat -A "$WORK/books/CONFIG.QV7")"
+keys Escape
+wait_for "Hit first capital letter to choose"
+keys S
+wait_for "Set colors"
+keys o
+wait_for 'Function "SO" (Other defaults)'
+wait_for "SETUPQV7.OVL"
+keys x
+wait_for "iMport data"
+quit_program
+
+# 3. A system path that is set stays as it is (here without its final "/"),
+# and a launcher reached through a symbolic link finds the programs too.
+mkdir -p "$WORK/own" "$WORK/bin"
+ln -s "$LAUNCHER" "$WORK/bin/quorvale"
+printf '"","%s","1:",1,1\r\n' "$LIB" > "$WORK/own/CONFIG.QV7"
+cp "$WORK/own/CONFIG.QV7" "$WORK/own.before"
+start_launcher F589 "$WORK/own" "$WORK/bin/quorvale"
+wait_for "Hit first capital letter to choose"
+cmp -s "$WORK/own/CONFIG.QV7" "$WORK/own.before" || fail "a set system path was changed"
+keys e
+wait_for 'Function "CE" (Edit data)'
+keys x
+wait_for "iMport data"
+pass
