@@ -11,6 +11,7 @@
 #include "frame/handoff.h"
 #include "frame/program_state.h"
 #include "frame/quit.h"
+#include "graph/graph_setup.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
@@ -46,6 +47,8 @@ constexpr FunctionEntry kFunctions[] = {
     {"DP", runDosPortal<'P'>},
     {"Dp", runDosPortal<'p'>},
     {"DE", runDosPortal<'E'>},
+    {"PC", RunCheckingGraph},
+    {"PI", RunInvestmentGraph},
     {"WB", BatchCheckPrint},
     {"WS", SelectedCheckPrint},
     {"WT", TestCheckPrint},

@@ -78,9 +78,63 @@ constexpr int kCheckRunMacroFields[] = {1, 17, 60, 67};
 constexpr int kSelectedCheckPrintFields[] = {7, 15, 59, 60, 16, 59, 61, 16, 63, 65, 16, 67, 69,
     16, 71, 73, 16, 75, 77, 17, 59, 66};
 // investment graph setup
-constexpr int kInvestmentGraphFields[] = {0};
+constexpr int kInvestmentGraphFields[] = {
+    62,
+    // macro name, time unit, rolling frame
+    5, 17, 24, 7, 28, 28, 9, 27, 28,
+    // start and end dates
+    11, 21, 22, 11, 24, 25, 11, 27, 28, 12, 21, 22, 12, 24, 25, 12, 27, 28,
+    // output, disk file, accumulate, polarity, grid
+    15, 28, 28, 18, 17, 24, 20, 28, 28, 21, 28, 28, 22, 28, 28,
+    // plot groups
+    9, 57, 59, 9, 63, 65, 9, 69, 71, 9, 75, 77,
+    // plot 1: record kinds
+    12, 57, 57, 13, 57, 57, 14, 57, 57, 15, 57, 57, 16, 57, 57, 17, 57, 57, 18, 57, 57, 19, 57, 57, 20, 57, 57,
+    // plot 1: colour, style
+    22, 57, 58, 23, 57, 57,
+    // plot 2: record kinds
+    12, 63, 63, 13, 63, 63, 14, 63, 63, 15, 63, 63, 16, 63, 63, 17, 63, 63, 18, 63, 63, 19, 63, 63, 20, 63, 63,
+    // plot 2: colour, style
+    22, 63, 64, 23, 63, 63,
+    // plot 3: record kinds
+    12, 69, 69, 13, 69, 69, 14, 69, 69, 15, 69, 69, 16, 69, 69, 17, 69, 69, 18, 69, 69, 19, 69, 69, 20, 69, 69,
+    // plot 3: colour, style
+    22, 69, 70, 23, 69, 69,
+    // plot 4: record kinds
+    12, 75, 75, 13, 75, 75, 14, 75, 75, 15, 75, 75, 16, 75, 75, 17, 75, 75, 18, 75, 75, 19, 75, 75, 20, 75, 75,
+    // plot 4: colour, style
+    22, 75, 76, 23, 75, 75,
+};
 // checking graph setup
-constexpr int kCheckingGraphFields[] = {0};
+constexpr int kCheckingGraphFields[] = {
+    68,
+    // macro name, time unit, rolling frame
+    5, 17, 24, 7, 28, 28, 9, 27, 28,
+    // start and end dates
+    11, 21, 22, 11, 24, 25, 11, 27, 28, 12, 21, 22, 12, 24, 25, 12, 27, 28,
+    // output, disk file, accumulate, polarity, grid
+    15, 28, 28, 18, 17, 24, 20, 28, 28, 21, 28, 28, 22, 28, 28,
+    // main account and sub-accounts
+    5, 51, 52, 6, 51, 53, 6, 57, 59, 6, 63, 65, 6, 69, 71, 6, 75, 77,
+    // plot groups
+    9, 57, 59, 9, 63, 65, 9, 69, 71, 9, 75, 77,
+    // plot 1: record kinds
+    12, 57, 57, 13, 57, 57, 14, 57, 57, 15, 57, 57, 16, 57, 57, 17, 57, 57, 18, 57, 57, 19, 57, 57, 20, 57, 57,
+    // plot 1: colour, style
+    22, 57, 58, 23, 57, 57,
+    // plot 2: record kinds
+    12, 63, 63, 13, 63, 63, 14, 63, 63, 15, 63, 63, 16, 63, 63, 17, 63, 63, 18, 63, 63, 19, 63, 63, 20, 63, 63,
+    // plot 2: colour, style
+    22, 63, 64, 23, 63, 63,
+    // plot 3: record kinds
+    12, 69, 69, 13, 69, 69, 14, 69, 69, 15, 69, 69, 16, 69, 69, 17, 69, 69, 18, 69, 69, 19, 69, 69, 20, 69, 69,
+    // plot 3: colour, style
+    22, 69, 70, 23, 69, 69,
+    // plot 4: record kinds
+    12, 75, 75, 13, 75, 75, 14, 75, 75, 15, 75, 75, 16, 75, 75, 17, 75, 75, 18, 75, 75, 19, 75, 75, 20, 75, 75,
+    // plot 4: colour, style
+    22, 75, 76, 23, 75, 75,
+};
 }  // namespace
 
 std::span<const int> builtinFieldTable(FieldTable table) {

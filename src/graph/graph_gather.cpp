@@ -1,0 +1,311 @@
+#include "graph/graph_gather.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/data_files.h"
+#include "data/record.h"
+#include "data/record_kinds.h"
+#include "frame/program_state.h"
+#include "graph/chart_output.h"
+#include "platform/glyphs.h"
+#include "platform/memory_figures.h"
+#include "screen/dates.h"
+#include "screen/macro_files.h"
+#include "screen/numbers.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+constexpr long kRecordLimit = 32700;
+constexpr int kFirstDataRecord = 3;
+constexpr int kStatusColumn = 29;
+constexpr int kCountRow = 19;
+constexpr int kCountColumn = 51;
+
+// No amount or quantity the program accepts comes near these; they keep a
+// damaged record from overflowing the singles of the index and the table.
+constexpr double kIndexLimit = 1.0e15;
+constexpr double kTableLimit = 1.0e30;
+
+float boundedSingle(double value, double limit) {
+    if (std::isnan(value)) return 0.0f;
+    return static_cast<float>(std::clamp(value, -limit, limit));
+}
+
+float tableValue(double value) { return boundedSingle(value, kTableLimit); }
+
+void status(const std::string& text, int row) { PutText(text, row, kStatusColumn, 6, 7); }
+
+bool allSubAccounts(const std::string& selection) { return selection.size() == 1 && selection[0] == '\0'; }
+
+bool contains(const std::string& letters, char kind) { return kind != '\0' && letters.find(kind) != std::string::npos; }
+
+int groupOf(const std::array<char, 8>& key) { return static_cast<unsigned char>(key[1]); }
+
+// Sets a series from bucket b down to bucket 0.
+void setThroughEnd(std::array<float, kBuckets>& series, int bucket, float value) {
+    for (int b = std::min(bucket, kBuckets - 1); b >= 0; --b) series[static_cast<std::size_t>(b)] = value;
+}
+
+void accumulateChecking(const GraphRequest& request, long n, int bucket) {
+    GraphWork& w = graphWork();
+    const auto& key = w.index.keyBytes[static_cast<std::size_t>(n)];
+    char kind = key[0];
+    const char markA = key[2];
+    const char mainKind = key[3];
+    const char subAccount = key[4];
+    if (mainKind == 'S' || mainKind == 'B' || kind == 'Z') return;
+    if (kind == 'S') kind = mainKind;
+    else if (kind == 'B') kind = markA;
+    const float amount = w.index.amount[static_cast<std::size_t>(n)];
+    const bool budget = kind == 'M' || kind == 'Y';
+
+    for (int k = 1; k <= request.plotCount; ++k) {
+        const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
+        const std::string accepted = contains(plot.kinds, 'B') ? std::string("CDIW") : plot.kinds;
+        if (!contains(accepted, kind)) continue;
+        if (!allSubAccounts(request.selection) && request.selection.find(subAccount) == std::string::npos) continue;
+        if (!plot.entire()) {
+            if (groupOf(key) != plot.groupNumber) continue;
+            if (budget) {
+                setThroughEnd(w.values[static_cast<std::size_t>(kind == 'M' ? k - 1 : k + 3)], bucket, -amount);
+                continue;
+            }
+        } else if (budget) {
+            continue;
+        }
+        const bool expense = kind == 'C' || kind == 'W' || kind == 'P';
+        float& cell = w.values[static_cast<std::size_t>(k + 7)][static_cast<std::size_t>(bucket)];
+        cell = tableValue(static_cast<double>(cell) + (expense ? -amount : amount));
+    }
+}
+
+// Brings a plot's position up to record m and shows its value from the
+// bucket on.
+void applyToPosition(int k, long m, int bucket) {
+    GraphWork& w = graphWork();
+    const std::size_t i = static_cast<std::size_t>(m);
+    Position& position = w.positions[static_cast<std::size_t>(k - 1)];
+    g.workRecord.kind = w.index.keyBytes[i][0];
+    g.workRecord.amount = w.index.amount[i];
+    g.workRecord.quantity = i < w.index.quantity.size() ? w.index.quantity[i] : 0.0f;
+    valueStep(position.value, position.price, position.shares);
+    setThroughEnd(w.values[static_cast<std::size_t>(k + 7)], bucket, tableValue(position.value));
+}
+
+void accumulateInvestment(const GraphRequest& request, long n, int bucket) {
+    GraphWork& w = graphWork();
+    const std::size_t i = static_cast<std::size_t>(n);
+    const auto& key = w.index.keyBytes[i];
+    const char kind = key[0];
+    for (int k = 1; k <= request.plotCount; ++k) {
+        const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
+        if (!plot.entire()) {
+            const bool currentValue = !plot.kinds.empty() && plot.kinds.back() == 'C';
+            if (currentValue) {
+                Position& position = w.positions[static_cast<std::size_t>(k - 1)];
+                if (!position.caughtUp) {
+                    position.caughtUp = true;
+                    for (long m = kFirstDataRecord; m <= n; ++m)
+                        if (groupOf(w.index.keyBytes[static_cast<std::size_t>(m)]) == plot.groupNumber)
+                            applyToPosition(k, m, bucket);
+                } else if (groupOf(key) == plot.groupNumber) {
+                    applyToPosition(k, n, bucket);
+                }
+                continue;
+            }
+            if (groupOf(key) != plot.groupNumber) continue;
+        }
+        if (!contains(plot.kinds, kind)) continue;
+        const double amount = w.index.amount[i];
+        const double quantity = w.index.quantity[i];
+        double value = quantity != 0 ? amount * quantity : amount;
+        if (kind == 'S' || kind == 'F') value = -value;
+        float& cell = w.values[static_cast<std::size_t>(k + 7)][static_cast<std::size_t>(bucket)];
+        cell = tableValue(static_cast<double>(cell) + value);
+    }
+}
+
+void accumulateRecord(const GraphRequest& request, long n, int bucket) {
+    GraphWork& w = graphWork();
+    ++w.frame.recordCount;
+    PutText(numberText(w.frame.recordCount), kCountRow, kCountColumn, 6, 7);
+    if (request.investment())
+        accumulateInvestment(request, n, bucket);
+    else
+        accumulateChecking(request, n, bucket);
+}
+
+// A budget record before the frame gives its plots' level at the frame's
+// start; it is negated like the levels inside the frame, so that both lie
+// on the side of the plot's expenses.
+void budgetCarryIn(const GraphRequest& request, long n) {
+    GraphWork& w = graphWork();
+    const auto& key = w.index.keyBytes[static_cast<std::size_t>(n)];
+    if (key[0] != 'B') return;
+    const char mark = key[2];
+    const float level = -w.index.amount[static_cast<std::size_t>(n)];
+    for (int k = 1; k <= request.plotCount; ++k) {
+        const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
+        if (plot.entire() || plot.groupNumber != groupOf(key)) continue;
+        if (contains(plot.kinds, 'M') && mark == 'M')
+            w.values[static_cast<std::size_t>(k - 1)].fill(level);
+        else if (contains(plot.kinds, 'Y') && mark == 'Y')
+            w.values[static_cast<std::size_t>(k + 3)].fill(level);
+    }
+}
+
+bool indexHolds(int account) {
+    const GraphIndex& x = graphWork().index;
+    return g.graphIndexAccount == account && x.nextRecord == g.nextRecord &&
+           x.dateKey.size() == static_cast<std::size_t>(g.nextRecord + 1);
+}
+
+}  // namespace
+
+long timeNumber(char unit, int month, int day, int year) {
+    if (unit == 'M' || unit == 'Y') return 12L * year + month;
+    if (month == 0) {
+        // dayNumber reads the working record's date for month 0; a damaged
+        // record's own date is counted by the same rule instead.
+        return 365L * year - 31 + day + static_cast<long>(std::floor((year - 1) / 4.0));
+    }
+    int m = month, d = day, y = year;
+    return std::lround(dayNumber(m, d, y));
+}
+
+GraphFrame graphFrame(char unit, int rolling, const GraphDate& today, const GraphDate& start,
+                      const GraphDate& end) {
+    GraphFrame f;
+    const bool dates = rolling == 0;
+    const GraphDate& last = dates ? end : today;
+    switch (unit) {
+    case 'D':
+        f.end = timeNumber('D', last.month, last.day, last.year);
+        f.start = dates ? timeNumber('D', start.month, start.day, start.year) + 1 : std::max(0L, f.end - rolling - 1);
+        f.lastBucket = f.end - f.start;
+        break;
+    case 'W':
+        f.end = timeNumber('W', last.month, last.day, last.year);
+        f.start = dates ? timeNumber('W', start.month, start.day, start.year) : f.end - (7L * rolling + 7) + 1;
+        f.lastBucket = static_cast<long>(std::floor((f.end - f.start) / 7.0));
+        break;
+    case 'Y':
+        f.end = 12L * (last.year + 1);
+        f.start = dates ? 12L * start.year + 1 : f.end - 11 - 12L * rolling;
+        f.lastBucket = static_cast<long>(std::floor((f.end - f.start) / 12.0));
+        break;
+    default:  // M
+        f.end = timeNumber('M', last.month, last.day, last.year);
+        f.start = dates ? timeNumber('M', start.month, start.day, start.year) : f.end - rolling - 1;
+        f.lastBucket = f.end - f.start;
+        break;
+    }
+    return f;
+}
+
+void readGraphIndex(bool investment) {
+    GraphIndex& x = graphWork().index;
+    const long next = std::max<long>(g.nextRecord, kFirstDataRecord);
+    const std::size_t size = static_cast<std::size_t>(next + 1);
+    x = GraphIndex{};
+    x.nextRecord = next;
+    x.dateKey.assign(size, 0.0f);
+    x.amount.assign(size, 0.0f);
+    if (investment) x.quantity.assign(size, 0.0f);
+    x.keyBytes.assign(size, {'\0', '\0', '\0', '\0', '\0', ' ', ' ', ' '});
+
+    float previous = 0;
+    bool warned = false;
+    for (long n = kFirstDataRecord; n < next; ++n) {
+        const std::size_t i = static_cast<std::size_t>(n);
+        if (readWorkRecord(n) != 0) continue;
+        const record& r = g.workRecord;
+        const bool gone = r.kind == 'Z' || r.kind == 'M';
+        const float key = gone ? 0.0f : static_cast<float>(r.day + 100 * r.month + 10000 * r.year);
+        x.dateKey[i] = key;
+        x.amount[i] = gone ? 0.0f : boundedSingle(r.amount, kIndexLimit);
+        if (investment) x.quantity[i] = boundedSingle(r.quantity, kIndexLimit);
+        x.keyBytes[i] = {r.kind, static_cast<char>(r.groupNumber), r.markA, r.mainKind,
+                         static_cast<char>(r.subAccount), ' ', ' ', ' '};
+        if (warned) continue;
+        if (key != 0 && key < previous) {
+            outOfOrderNotice();
+            warned = true;
+        }
+        previous = key;
+    }
+}
+
+void bucketRecords(const GraphRequest& request) {
+    GraphWork& w = graphWork();
+    const GraphIndex& x = w.index;
+    const GraphFrame f = w.frame;
+    const long last = std::min<long>(x.nextRecord, static_cast<long>(x.dateKey.size()));
+    for (long n = kFirstDataRecord; n < last; ++n) {
+        const float key = x.dateKey[static_cast<std::size_t>(n)];
+        if (key == 0) continue;
+        const long k = std::lround(key);
+        const int year = static_cast<int>(k / 10000);
+        const int month = static_cast<int>(k / 100 % 100);
+        const int day = static_cast<int>(k % 100);
+        const long time = timeNumber(request.unit, month, day, year);
+        if (time > f.end) continue;
+        if (time >= f.start) {
+            long bucket = f.end - time;
+            if (request.unit == 'W') bucket /= 7;
+            if (request.unit == 'Y') bucket /= 12;
+            if (bucket >= 0 && bucket < kBuckets) accumulateRecord(request, n, static_cast<int>(bucket));
+        } else if (!request.investment()) {
+            budgetCarryIn(request, n);
+        }
+    }
+}
+
+bool GatherGraphData(const GraphRequest& request) {
+    GraphWork& w = graphWork();
+    if (request.plotCount == 0) {
+        Tone(1000, 1);
+        Tone(3000, 1);
+        WaitKeyMessage("No graphable data was selected", 23);
+        clearGraphTables();
+        return false;
+    }
+    int mode = 2;
+    FormMacroFile(mode, 0, std::string(request.kind->extension), 1);
+    if (!openChartChannel(request)) return false;
+
+    for (auto& series : w.values) series.fill(0.0f);
+    w.frame.recordCount = 0;
+    g.frameShown = 0;
+    const int account = request.investment() ? 0 : request.account;
+
+    DrawBox(11, 20, 27, 59, 6, 7);
+    if (indexHolds(account)) {
+        status("Index still in memory", 12);
+    } else {
+        status("Reading entire file", 12);
+        g.graphIndexAccount = account;
+        status("Graph Space Remaining:", 14);
+        status(std::string(20, '\xC4'), 15);
+        status("Records Free:" + numberText(kRecordLimit - g.nextRecord), 16);
+        status("Memory Free:" + numberText(static_cast<long>(platform::memoryFigures().freeMain)), 17);
+        readGraphIndex(request.investment());
+    }
+    status("Records in time frame: 0", kCountRow);
+
+    int month = 0, day = 0, year = 0;
+    GetDateParts(month, day, year, 0);
+    const GraphDate today{month, day, year};
+    const long count = w.frame.recordCount;
+    w.frame = graphFrame(request.unit, request.rolling, today, request.start, request.end);
+    w.frame.recordCount = count;
+    bucketRecords(request);
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,323 @@
+#include "graph/graph_setup.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "data/data_files.h"
+#include "data/name_files.h"
+#include "data/record_kinds.h"
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "frame/startup.h"
+#include "graph/chart_output.h"
+#include "graph/graph_chart.h"
+#include "graph/graph_gather.h"
+#include "platform/glyphs.h"
+#include "platform/system.h"
+#include "screen/form_engine.h"
+#include "screen/macro_files.h"
+#include "screen/numbers.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLocationListCharts = 6101;
+
+const std::string kBlankMessage(23, ' ');
+const std::string kUnusedGroup(3, ' ');
+
+void put(std::string_view utf8Text, int row, int column) { PutText(platform::cp437(utf8Text), row, column, 0, 1); }
+
+std::string rightAligned(long number, std::size_t width) {
+    std::string text = std::to_string(number);
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+void toUpper(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Runs the form again with a message and the cursor on a field.
+SetupCheck again(const std::string& message, int field) {
+    std::string shown = message;
+    EditForm(shown, field);
+    return SetupCheck::Again;
+}
+
+// "E" with two blanks, in any order.
+bool isEntireMark(const std::string& text) {
+    return text.size() == 3 && std::count(text.begin(), text.end(), 'E') == 1 &&
+           std::count(text.begin(), text.end(), ' ') == 2;
+}
+
+void listChartFiles() {
+    SaveScreen(2);
+    ClearScreen();
+    attempt(kLocationListCharts, [] { return platform::showPatternListing(g.dataPath, ".QVG"); });
+    WaitKeyMessage("Press any key to return to Quorvale", 25);
+    RestoreScreen(2);
+}
+
+// The groups or investment accounts, shown for a group number out of range.
+void showGroupList(const GraphKind& kind, int account) {
+    SaveScreen(4);
+    DrawBox(11, 24, 1, 80, 0, 1);
+    int list = account;
+    showNameList(13, list);
+    PutText("PRESS Esc TO RETURN", 25, 4, 3, 4);
+    setSingleField(23, 71, 71);
+    std::string message = kBlankMessage;
+    int field = 1;
+    EditForm(message, field);
+    RestoreScreen(4);
+    loadFieldTable(kind.table);
+}
+
+// Moves the plot columns to the left over blank group columns, so that the
+// used plots are 1..p.
+void closeUpPlots(const GraphKind& kind) {
+    auto& t = g.fieldText;
+    int column = 1;
+    for (int step = 0; step < 5 && column <= kMaxPlots; ++step) {
+        if (t[groupField(kind, column)] != kUnusedGroup) {
+            ++column;
+            continue;
+        }
+        for (int c = column; c < kMaxPlots; ++c) {
+            t[groupField(kind, c)] = t[groupField(kind, c + 1)];
+            for (int i = 0; i < 11; ++i) t[plotFirstField(kind, c) + i] = t[plotFirstField(kind, c + 1) + i];
+        }
+    }
+}
+
+// Puts back the active account and its start values that the graph's data
+// file replaced, and releases the graph index when the function ends.
+struct ActiveAccountGuard {
+    int account = g.activeAccount;
+    std::string accountNumberText = g.accountNumberText;
+    double balance = g.balance;
+    std::string balanceDate = g.balanceDate;
+    float lastCheckNumber = g.lastCheckNumber;
+    int warningLevel = g.warningLevel;
+
+    void restore() const {
+        g.activeAccount = account;
+        g.accountNumberText = accountNumberText;
+        g.balance = balance;
+        g.balanceDate = balanceDate;
+        g.lastCheckNumber = lastCheckNumber;
+        g.warningLevel = warningLevel;
+    }
+    ~ActiveAccountGuard() {
+        restore();
+        closeChartChannel();
+        releaseGraphIndex();
+        g.frameShown = 1;
+    }
+};
+
+}  // namespace
+
+void paintGraphSetup(const GraphKind& kind) {
+    const std::string extension(kind.extension.substr(1));
+    std::string picture = g.dateFormatText;
+    picture.resize(10, ' ');
+
+    put("╤", 3, 31);
+    put("│", 4, 31);
+    put("Macro Name:  [        ." + extension + "] │", 5, 3);
+    put("│", 6, 31);
+    put("Time Units (D, W, M, Y) [M] │", 7, 3);
+    put("Rolling Time Frame:    [36] │ for up to 4 plots:     [  E] [   ] [   ] [   ]", 9, 3);
+    put("-or-" + std::string(18, ' ') + "│", 10, 9);
+    PutText("Start Date:      " + picture + platform::cp437(" │ Select transactions to be plotted (Y or N):"), 11,
+            3, 0, 1);
+    PutText("End   Date:      " + picture + platform::cp437(" │"), 12, 3, 0, 1);
+    put("│", 13, 31);
+    put("Print to Screen             │", 14, 3);
+    put("or Printer (S or P):    [S] │", 15, 3);
+    put("│", 16, 31);
+    put("Enter File Name to print    │", 17, 3);
+    put("to disk:     [        .QVG] │", 18, 3);
+    put("│", 19, 31);
+    put("Accumulate Totals?      [N] │", 20, 3);
+    put("Polarity (+0-):         [+] │", 21, 3);
+    put("Show Grid Lines? (Y/N)  [N] │ Color:                 [15]  [  ]  [  ]  [  ]", 22, 3);
+    put("│", 22, 31);
+    put("│ Style: A=█ B=░ C=▒ D=▓ [A]   [ ]   [ ]   [ ]", 23, 31);
+
+    int column = 38;
+    const int background = g.colourTable[1];
+    for (int n = 0; n <= 15; ++n) {
+        const std::string sample = rightAligned(n, 2) + (n >= 9 ? " " : "");
+        PutTextRaw(sample, 21, column, rawAttribute(n, background));
+        column += static_cast<int>(sample.size());
+    }
+
+    if (kind.letter == 'I') {
+        put("│ Select Investment Account or E for entire file", 8, 31);
+    } else {
+        put("Account Number:  [" + rightAligned(g.activeAccount, 2) + "]", 5, 33);
+        put("SubAccount Nos.: [   ] [   ] [   ] [   ] [   ]", 6, 33);
+        showSelection(g.subAccountCode, 6, 50, -3);
+        put("│ Select Purchase Group or E for entire account", 8, 31);
+    }
+    for (int i = 0; i < 9; ++i) {
+        PutText(kind.rowLabels[static_cast<std::size_t>(i)], 12 + i, 33, 0, 1);
+        PutText("[N]   [N]   [N]   [N]", 12 + i, 56, 0, 1);
+    }
+}
+
+SetupCheck checkGraphSetup(const GraphKind& kind, GraphRequest& request) {
+    auto& t = g.fieldText;
+    if (!t[1].empty() && t[1][0] == kEscMark) return SetupCheck::Leave;
+    for (int k = 1; k <= kMaxFields; ++k) toUpper(t[k]);
+
+    request = GraphRequest{};
+    request.kind = &kind;
+
+    if (t[2].size() != 1 || std::string_view("DWMY").find(t[2][0]) == std::string_view::npos)
+        return again("USE D, W, M, Y", 2);
+    request.unit = t[2][0];
+
+    const long rolling = nearestInteger(numericValue(t[3]));
+    if (rolling < 0 || rolling > 37) return again("O TO 37, OK?", 3);
+    request.rolling = static_cast<int>(rolling);
+    if (rolling == 0) {
+        int errorField = 0;
+        dateFromFields(errorField, 4, 5, 6);
+        if (errorField != 0) return SetupCheck::Again;
+        request.start = {g.workRecord.month, g.workRecord.day, g.workRecord.year};
+        dateFromFields(errorField, 7, 8, 9);
+        if (errorField != 0) return SetupCheck::Again;
+        request.end = {g.workRecord.month, g.workRecord.day, g.workRecord.year};
+    }
+
+    if (t[10] != "P" && t[10] != "S") t[10] = "S";
+    request.output = t[10][0];
+    request.device = request.output == 'S' ? std::string("SCRN:") : g.printerDevice;
+
+    if (t[11].compare(0, 7, "LISTQVG") == 0) {
+        listChartFiles();
+        return again(kBlankMessage, 11);
+    }
+    request.diskFile = t[11];
+
+    if (t[12] != "Y") t[12] = "N";
+    if (t[13] != "+" && t[13] != "0" && t[13] != "-") t[13] = "+";
+    if (t[14] != "Y") t[14] = "N";
+    request.accumulate = t[12][0];
+    request.polarity = t[13][0];
+    request.grid = t[14][0];
+
+    if (kind.letter == 'I') {
+        request.account = 0;
+    } else {
+        const long account = nearestInteger(numericValue(t[15]));
+        if (account < 1 || account > 16) return again("NO SUCH ACCOUNT", 15);
+        request.account = static_cast<int>(account);
+        g.activeAccount = request.account;
+    }
+    if (!openDataFile(request.account, g.activeSubAccount))
+        return again(kBlankMessage, kind.letter == 'I' ? 2 : 15);
+    if (kind.letter == 'C') {
+        openNameFile(subAccountList(request.account));
+        int errorField = 0;
+        parseSelection(request.selection, 16, 20, errorField);
+        if (errorField != 0) return SetupCheck::Again;
+    }
+    openNameFile(request.account);
+
+    int badGroup = 0;
+    for (int k = 1; k <= kMaxPlots; ++k) {
+        std::string& group = t[groupField(kind, k)];
+        const long v = nearestInteger(numericValue(group));
+        if (v < 0 || v > 255) {
+            badGroup = groupField(kind, k);
+        } else if (v == 0) {
+            group = isEntireMark(group) ? "E" : kUnusedGroup;
+        }
+    }
+    if (badGroup != 0) {
+        showGroupList(kind, request.account);
+        return again(kBlankMessage, badGroup);
+    }
+
+    int badColour = 0, badStyle = 0;
+    for (int k = 1; k <= kMaxPlots; ++k) {
+        for (int i = 0; i < 9; ++i) {
+            std::string& answer = t[plotFirstField(kind, k) + i];
+            if (answer != "Y") answer = "N";
+        }
+        const std::string& colour = t[colourField(kind, k)];
+        const long c = nearestInteger(numericValue(colour));
+        if (c < 0 || c > 15) badColour = colourField(kind, k);
+        const std::string& style = t[styleField(kind, k)];
+        if (colour != "  " && (style.size() != 1 || std::string_view("ABCD").find(style[0]) == std::string_view::npos))
+            badStyle = styleField(kind, k);
+    }
+    if (badColour != 0) return again("MUST BE 0-15", badColour);
+    if (badStyle != 0) return again("WRONG STYLE", badStyle);
+
+    int plots = 0;
+    for (int k = 1; k <= kMaxPlots; ++k)
+        if (t[groupField(kind, k)] != kUnusedGroup) ++plots;
+    closeUpPlots(kind);
+    request.plotCount = plots;
+    for (int k = 1; k <= plots; ++k) {
+        GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
+        plot.group = t[groupField(kind, k)];
+        plot.groupNumber = plot.entire() ? 0 : static_cast<int>(nearestInteger(numericValue(plot.group)));
+        const int first = plotFirstField(kind, k);
+        selectedLetters(kind.kindLetters, plot.kinds, first, first + 8);
+        plot.colour = t[colourField(kind, k)];
+        // A used plot with a blank colour may carry any style; it is drawn
+        // with the first one.
+        const std::string& style = t[styleField(kind, k)];
+        plot.style = style.size() == 1 && std::string_view("ABCD").find(style[0]) != std::string_view::npos
+                         ? style[0]
+                         : 'A';
+    }
+    return SetupCheck::Passed;
+}
+
+bool graphSetupPass(const GraphKind& kind, GraphRequest& request) {
+    g.helpPages = "5213141516";
+    g.screenTitle = std::string(kind.title);
+    DrawScreenFrame();
+    paintGraphSetup(kind);
+    runForm(kind.table);
+    int mode = 1;
+    FormMacroFile(mode, 0, std::string(kind.extension), 1);
+    for (;;) {
+        switch (checkGraphSetup(kind, request)) {
+        case SetupCheck::Leave: return false;
+        case SetupCheck::Passed: return true;
+        case SetupCheck::Again: break;
+        }
+    }
+}
+
+void runGraphFunction(const GraphKind& kind) {
+    g.helpPages = "5213141516";
+    ActiveAccountGuard guard;
+    releaseGraphIndex();
+    for (;;) {
+        guard.restore();
+        g.frameShown = 1;
+        clearGraphTables();
+        GraphRequest request;
+        if (!graphSetupPass(kind, request)) return;
+        if (!GatherGraphData(request)) continue;
+        DrawChart(request);
+    }
+}
+
+void RunCheckingGraph() { runGraphFunction(checkingGraph()); }
+void RunInvestmentGraph() { runGraphFunction(investmentGraph()); }
+
+}  // namespace qv
