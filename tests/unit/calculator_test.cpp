@@ -86,6 +86,8 @@ TEST_F(CalculatorTest, CommandsAndDisplayRules) {
         {"5b+3z=", "        8.00", "        0.00", ""},  // letters that are no command do nothing
         {"10-4*3/2=", "        9.00", "        0.00", ""},
         {"7=0=", "        7.00", "        0.00", ""},  // a 0 input keeps the total
+        {"7=.=", "        7.00", "        0.00", ""},  // no digits: 0
+        {"1.2.3=", "        1.20", "        0.00", ""},  // the number ends at the second point
         {"8/0=", "        8.00", "        0.00", ""},  // division by 0 ignored
         {"2.5*2.5=", "        6.25", "        0.00", ""},
         {"E", "        1.00", "        0.00", ""},  // a total of 0 becomes 1

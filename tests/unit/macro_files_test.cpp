@@ -571,11 +571,21 @@ TEST_F(SubAccountList, PagesOfSixteen) {
 }
 
 TEST_F(SubAccountList, NoSubAccounts) {
-    makeAccounts(0);
-    runList("<PgDn>");
-    EXPECT_EQ(numbersShown(), range(1, 0));
-    EXPECT_EQ(screenText(25, 1, 27), "Done.  PgUp or Esc to quit ");
-    EXPECT_EQ(screenBuffer().at(25, 2).attr, attributeOf(3, 4));
+    struct Case {
+        const char* what;
+        bool nameFile;
+    };
+    for (const Case c : {Case{"an empty name file", true}, Case{"no name file", false}}) {
+        resetProgramState();
+        bottomRows.clear();
+        if (c.nameFile) makeAccounts(0);
+        g.subNameCount = 10;  // left by another account's list
+        runList("<PgDn>");
+        EXPECT_EQ(numbersShown(), range(1, 0)) << c.what;
+        EXPECT_EQ(screenText(25, 1, 27), "Done.  PgUp or Esc to quit ") << c.what;
+        EXPECT_EQ(screenBuffer().at(25, 2).attr, attributeOf(3, 4)) << c.what;
+        EXPECT_EQ(bottomRows.size(), 2u) << c.what << ": a message waited for a key";
+    }
 }
 
 TEST_F(SubAccountList, EscPutsTheFormAndTheActiveAccountBack) {
