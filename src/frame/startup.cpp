@@ -5,6 +5,9 @@
 #include "checks/check_format.h"
 #include "checks/check_runs.h"
 #include "data/name_files.h"
+#include "exchange/export_data.h"
+#include "exchange/import_data.h"
+#include "exchange/transfer_data.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
 #include "frame/error_traps.h"
@@ -42,6 +45,9 @@ void runDosPortal() { dosPortal(SubLetter, g.activeAccount, g.activeSubAccount);
 
 constexpr FunctionEntry kFunctions[] = {
     {"UN", runNewDataDisk},
+    {"UE", ExportData},
+    {"Ui", ImportData},
+    {"UT", TransferData},
     {"DD", runDosPortal<'D'>},
     {"Dd", runDosPortal<'d'>},
     {"DP", runDosPortal<'P'>},

@@ -33,7 +33,7 @@ constexpr int kPathNotFound = 76;
 // Sequential input is read in chunks of this size; a line or item longer
 // than the cap keeps its first kMaxLine bytes and the rest is skipped.
 constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::size_t kMaxLine = 64 * 1024;
+constexpr std::size_t kMaxLine = kMaxLineLength;
 
 constexpr int kDefaultRecordLength = 128;
 
@@ -515,6 +515,30 @@ int fileLength(const File& file, long long& length) {
     if (::fstat(file.fd, &st) != 0) return errorNumberOf(errno);
     length = static_cast<long long>(st.st_size);
     return 0;
+}
+
+int syncFile(File& file) {
+    if (file.fd < 0 || file.isScreen || file.pipePid > 0) return 0;
+    int r;
+    do {
+        r = ::fsync(file.fd);
+    } while (r != 0 && errno == EINTR);
+    // Devices and pipes cannot be synced; nothing is lost by that.
+    if (r != 0 && errno != EINVAL && errno != EROFS) return errorNumberOf(errno);
+    return 0;
+}
+
+int truncateFile(File& file, long long length) {
+    if (file.fd < 0) return 0;
+    if (::ftruncate(file.fd, static_cast<off_t>(length < 0 ? 0 : length)) != 0) return errorNumberOf(errno);
+    return 0;
+}
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    if (::stat(a.empty() ? "." : a.c_str(), &sa) != 0 || ::stat(b.empty() ? "." : b.c_str(), &sb) != 0)
+        return a == b;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool fileExists(const std::string& path) {

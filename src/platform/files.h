@@ -40,6 +40,10 @@ struct File {
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
 int closeFile(File& file);
 
+// Longest line or item that readLine and readItem return: the rest of a
+// longer one is skipped, so a line of this length may have been cut.
+constexpr std::size_t kMaxLineLength = 64 * 1024;
+
 // Sequential text input. A line ends at CR LF, a bare LF or a bare CR
 // followed by LF; returns 62 when nothing is left.
 int readLine(File& file, std::string& line);
@@ -56,6 +60,16 @@ int writeText(File& file, std::string_view bytes);
 int readRecord(File& file, long recordNumber, std::string& bytes);
 int writeRecord(File& file, long recordNumber, std::string_view bytes);
 int fileLength(const File& file, long long& length);
+
+// Puts what was written to the file onto the disk, for a caller that is
+// about to rely on it (a move deletes its source only after this).
+int syncFile(File& file);
+// Cuts the file back to a length: undoes records appended by a step that
+// failed half-way.
+int truncateFile(File& file, long long length);
+// True when both paths (empty for the current directory) name the same
+// directory, however they are spelled.
+bool sameDirectory(const std::string& a, const std::string& b);
 
 bool fileExists(const std::string& path);
 int deleteFile(const std::string& path);

@@ -45,11 +45,23 @@ namespace {
 // graph display: the key field under the chart
 constexpr int kGraphDisplayFields[] = {1, 25, 57, 57};
 // transfer data
-constexpr int kTransferFields[] = {0};
+constexpr int kTransferFields[] = {
+    19, 5, 20, 22, 5, 38, 79, 8, 20, 22, 8, 38, 79,
+    12, 59, 61, 12, 63, 65, 12, 67, 69, 12, 71, 73, 12, 75, 77,  // sub-accounts
+    14, 59, 61, 17, 61, 61,                                      // group, delete flag
+    21, 33, 37, 21, 71, 75,                                      // REC range
+    22, 30, 31, 22, 33, 34, 22, 36, 37, 22, 68, 69, 22, 71, 72, 22, 74, 75,  // dates
+};
 // export data
-constexpr int kExportFields[] = {0};
+constexpr int kExportFields[] = {
+    20, 5, 20, 22, 5, 38, 79, 8, 20, 20, 8, 38, 79, 10, 38, 49,
+    12, 59, 61, 12, 63, 65, 12, 67, 69, 12, 71, 73, 12, 75, 77,  // sub-accounts
+    14, 59, 61, 17, 61, 61,                                      // group, delete flag
+    21, 33, 37, 21, 71, 75,                                      // REC range
+    22, 30, 31, 22, 33, 34, 22, 36, 37, 22, 68, 69, 22, 71, 72, 22, 74, 75,  // dates
+};
 // import data
-constexpr int kImportFields[] = {0};
+constexpr int kImportFields[] = {5, 5, 20, 22, 5, 38, 79, 8, 20, 20, 8, 38, 79, 10, 38, 49};
 // check format, first page
 constexpr int kCheckFormat1Fields[] = {67, 6, 16, 23,
     8, 35, 36, 9, 35, 36, 10, 35, 36, 11, 35, 36, 12, 35, 36, 13, 35, 36,

@@ -1,0 +1,242 @@
+#include "exchange/exchange_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/data_files.h"
+#include "data/name_files.h"
+#include "data/record.h"
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "platform/glyphs.h"
+#include "screen/form_engine.h"
+#include "screen/numbers.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kPathColumn = 38;
+constexpr std::size_t kPathWidth = 42;  // columns 38-79
+constexpr int kFirstDataRecord = 3;
+constexpr int kGroupListTop = 13;       // the list fills rows 12-23 inside the box
+constexpr char kExtendedKey = 0;
+constexpr char kF3Scan = 61;
+
+// The data path the screen was drawn with and what its path fields showed.
+std::string drawnDataPath;
+std::string shownPath;
+
+std::string trimmedRight(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Nearest integer of a field's numeric value, bounded so that no typed text
+// can overflow the conversion.
+long fieldNumber(int k) {
+    const double value = numericValue(g.fieldText[k]);
+    return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+platform::File& outputFile() { return g.files[3]; }
+
+// The list of purchase groups (investment accounts for account 0) over the
+// lower half of the form, until a key other than F3 (next page).
+void showGroupList(int account) {
+    SaveScreen(1);
+    DrawBox(11, 24, 1, 79, 0, 1);
+    g.nameListLoaded = 0;
+    g.pageActive = 0;
+    int list = account;  // 0 investment accounts, +-n the groups of main account n
+    showNameList(kGroupListTop, list);
+    PutText("PRESS Esc TO RETURN", 25, 4, 0, 1);
+    for (;;) {
+        const std::string key = WaitKey();
+        if (key.size() == 2 && key[0] == kExtendedKey && key[1] == kF3Scan) {
+            int next = kNextPage;
+            showNameList(kGroupListTop, next);
+            continue;
+        }
+        break;
+    }
+    RestoreScreen(1);
+}
+
+// The day number of the date in the working record.
+float recordDay() {
+    int month = g.workRecord.month, day = g.workRecord.day, year = g.workRecord.year;
+    return dayNumber(month, day, year);
+}
+
+bool allSubAccounts(const std::string& list) { return list.size() == 1 && list[0] == '\0'; }
+
+}  // namespace
+
+void DrawExchangeScreen() {
+    DrawScreenFrame();
+    drawnDataPath = g.dataPath;
+    shownPath = g.dataPath;
+    // The root keeps its "/" so that the field does not look blank, which
+    // would mean the current directory.
+    if (shownPath.size() > 1 && shownPath.back() == '/') shownPath.pop_back();
+    if (shownPath.size() > kPathWidth) shownPath.resize(kPathWidth);
+    PutText("DRIVE\\PATH:", 5, 25, 0, 1);
+    PutText(platform::cp437("└────(0 -> Investment, 1-16 -> Checking, Negative for bills)"), 6, 20, 0, 1);
+    PutText("DRIVE\\PATH:", 8, 25, 0, 1);
+    PutText("(Example:  .   -or-  /home/me/quorvale/archive)", 9, 25, 0, 1);
+    PutText(shownPath, 5, kPathColumn, 0, 1);
+    PutText(shownPath, 8, kPathColumn, 0, 1);
+}
+
+void DrawSelectionBlock() {
+    PutText("Select SubAccounts (ignored for non-checking files):", 12, 3, 0, 1);
+    showSelection(g.subAccountCode, 12, 58, -1);
+    PutText("Select one or all Purchase Groups/Investment Accounts:  ALL", 14, 3, 0, 1);
+    PutText("[enter group/account 999 to display groups/accounts]", 15, 3, 0, 1);
+    PutText("Delete records as they are transferred (Y or N)?          N", 17, 3, 0, 1);
+    PutText("Transfer Data (Choose either record numbers or dates.):", 19, 3, 0, 1);
+    PutText("Starting with record number:        and Ending with record  number:", 21, 3, 0, 1);
+    PutText("Starting on " + g.dateFormatText + ":      /  /   and Ending on " + g.dateFormatText + "       /  /", 22,
+            3, 0, 1);
+}
+
+bool formLeft() { return reply() == std::string(1, kEscMark); }
+
+FieldCheck reportAtField(const char* message, int k) {
+    int field = k;
+    EditForm(message, field);
+    return formLeft() ? FieldCheck::Left : FieldCheck::Again;
+}
+
+FieldCheck CheckAccountField(int k, int& account) {
+    const long value = fieldNumber(k);
+    if (value < -16 || value > 16) return reportAtField("-16 TO 16", k);
+    account = static_cast<int>(value);
+    return FieldCheck::Good;
+}
+
+FieldCheck CheckPathField(int k, std::string& path) {
+    const std::string typed = trimmedRight(g.fieldText[k]);
+    if (typed == shownPath) {
+        path = drawnDataPath;
+    } else {
+        // Linux names are case-sensitive: the path stays as typed.
+        path = typed;
+        if (!path.empty() && path.back() != '/') path += '/';
+    }
+    // The probe is the check: its failure is told at the field, not as an
+    // error of the program.
+    platform::File& probe = outputFile();
+    const std::string name = path + "ERASE.ME";
+    if (platform::openFile(probe, name, platform::OpenMode::Output) != 0) {
+        platform::closeFile(probe);
+        return reportAtField("BAD PATH", k);
+    }
+    platform::closeFile(probe);
+    platform::deleteFile(name);
+    return FieldCheck::Good;
+}
+
+FieldCheck CheckSelection(int s, Selection& selection) {
+    if (selection.account != 0) {
+        int errorField = 0;
+        parseSelection(selection.subAccounts, s, s + 4, errorField);
+        if (errorField != 0) return formLeft() ? FieldCheck::Left : FieldCheck::Again;
+    } else {
+        selection.subAccounts.assign(1, '\0');
+    }
+
+    const long group = fieldNumber(s + 5);
+    if (group < 0 || group > 255) {
+        showGroupList(selection.account);
+        return reportAtField("MUST BE 1 TO 255", s + 5);
+    }
+    selection.group = static_cast<int>(group);
+
+    selection.deleteRecords = upperCase(trimmedRight(g.fieldText[s + 6])) == "Y";
+
+    const long next = g.nextRecord;
+    auto bounded = [next](double value) {
+        return nearestInteger(std::clamp(value, 0.0, static_cast<double>(next)));
+    };
+    const long a = bounded(numericValue(g.fieldText[s + 7]));
+    const long b = bounded(numericValue(g.fieldText[s + 8]));
+    if (b >= 1) {
+        if (a >= 1 && b <= a) return reportAtField("SILLY RANGE", s + 7);
+        selection.byRecordNumber = true;
+        selection.firstRecord = a == 0 ? kFirstDataRecord : a + 2;
+        selection.lastRecord = std::min(b + 2, next - 1);
+        return FieldCheck::Good;
+    }
+
+    selection.byRecordNumber = false;
+    int errorField = 0;
+    dateFromFields(errorField, s + 9, s + 10, s + 11);
+    if (errorField != 0) return formLeft() ? FieldCheck::Left : FieldCheck::Again;
+    selection.firstDay = recordDay();
+    dateFromFields(errorField, s + 12, s + 13, s + 14);
+    if (errorField != 0) return formLeft() ? FieldCheck::Left : FieldCheck::Again;
+    selection.lastDay = recordDay();
+    if (selection.lastDay < selection.firstDay) return reportAtField("SILLY RANGE", s + 9);
+    return FieldCheck::Good;
+}
+
+bool WalkRecords(const Selection& selection, const std::function<bool(long)>& action) {
+    long first = kFirstDataRecord, last = g.nextRecord - 1;
+    if (selection.byRecordNumber) {
+        first = selection.firstRecord;
+        last = std::min(selection.lastRecord, g.nextRecord - 1);
+    }
+    const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
+    for (long n = first; n <= last; ++n) {
+        // A record that cannot be read has been reported; it is not taken.
+        if (readWorkRecord(n) != 0) continue;
+        if (!selection.byRecordNumber) {
+            const float day = recordDay();
+            if (day < selection.firstDay || day > selection.lastDay) continue;
+        }
+        if (selection.group != 0 && g.workRecord.groupNumber != selection.group) continue;
+        if (!everySubAccount &&
+            selection.subAccounts.find(static_cast<char>(g.workRecord.subAccount)) == std::string::npos)
+            continue;
+        if (!action(n)) return false;
+    }
+    return true;
+}
+
+void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind)) {
+    WalkRecords(selection, [taken](long n) {
+        if (!taken(g.workRecord.kind)) return true;
+        saveWorkRecord();
+        g.workRecord.kind = 'Z';
+        blankRecord();
+        writeWorkRecord(n);
+        restoreWorkRecord();
+        return true;
+    });
+}
+
+DataPathScope::DataPathScope() : saved(g.dataPath) {}
+
+DataPathScope::~DataPathScope() { reset(); }
+
+void DataPathScope::use(const std::string& path) {
+    current = path;
+    active = true;
+    g.dataPath = path;
+}
+
+void DataPathScope::reset() {
+    if (active && g.dataPath == current) g.dataPath = saved;
+    active = false;
+}
+
+}  // namespace qv

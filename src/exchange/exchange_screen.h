@@ -1,0 +1,78 @@
+// The screen that export, import and transfer share: its drawing, the
+// checks of the account, path and selection fields, and the walk over the
+// selected records of the open source data file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qv {
+
+// The common part of the three screens, under the function's screenTitle;
+// both path fields show the current data path.
+void DrawExchangeScreen();
+// The selection fields of export and transfer (rows 12-22).
+void DrawSelectionBlock();
+
+// Outcome of a field check. A check that finds an error runs the form again
+// with its message at the offending field: the caller then checks every
+// field again from the first (Again), or goes back to the menu bar when the
+// user left the form with Esc (Left).
+enum class FieldCheck { Good, Again, Left };
+
+// True when the form last ended with Esc.
+bool formLeft();
+// Runs the form again with the message at field k.
+FieldCheck reportAtField(const char* message, int k);
+
+// Account number of field k, -16 to 16 ("-16 TO 16").
+FieldCheck CheckAccountField(int k, int& account);
+// Directory of path field k ("" or ending with "/"), after a test that it can
+// take a new file ("BAD PATH"). A field left as the screen showed it names
+// the data path the screen was drawn with, even one too long for the field.
+FieldCheck CheckPathField(int k, std::string& path);
+
+// The records that export and transfer take from their source.
+struct Selection {
+    int account = 0;                 // source account; 0 the investment file
+    std::string subAccounts{'\0'};   // account selection list; "\0" for all
+    int group = 0;                   // purchase group or investment account, 0 all
+    bool deleteRecords = false;
+    bool byRecordNumber = false;     // a record range, otherwise a date range
+    long firstRecord = 3;            // record range, both ends included
+    long lastRecord = 2;
+    float firstDay = 0;              // date range (day numbers), both ends included
+    float lastDay = 0;
+};
+
+// Checks the selection fields from field s (sub-accounts s..s+4, group s+5,
+// delete flag s+6, REC range s+7 and s+8, dates s+9..s+14) against the open
+// source data file and the name files of selection.account in the data path.
+FieldCheck CheckSelection(int s, Selection& selection);
+
+// Visits the selected records of the open data file (number 2) in record
+// order; the working record holds each one as read when the action runs.
+// The action returns false to stop the walk; WalkRecords then returns false.
+bool WalkRecords(const Selection& selection, const std::function<bool(long recordNumber)>& action);
+
+// Leaves every selected record that `taken` accepts as a deleted record
+// (kind "Z", date, amount, marks, group, check number and payee cleared).
+// Runs only after the records have safely reached their destination.
+void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind));
+
+// Puts the data path back when the function ends, however it ends; a path
+// that an error display emptied meanwhile stays empty.
+struct DataPathScope {
+    DataPathScope();
+    ~DataPathScope();
+    DataPathScope(const DataPathScope&) = delete;
+    DataPathScope& operator=(const DataPathScope&) = delete;
+    // Makes path the current data path until the scope ends or reset().
+    void use(const std::string& path);
+    void reset();
+    std::string saved;
+    std::string current;
+    bool active = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+// Import: the lines of a delimited or fixed-column text file checked one by
+// one and appended as records to a data file, split transactions rebuilt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "data/record.h"
+
+namespace qv {
+
+// One line of an import file as read. A number item that is not a number
+// reads as NaN, which fails the check of its field.
+struct ImportLine {
+    bool complete = true;  // the line holds exactly the items of its layout
+    char kind = ' ';
+    double month = 0, day = 0, year = 0;
+    double checkNumber = 0;  // checking layout only
+    char markA = ' ', markB = ' ';
+    double group = 0;
+    double subAccount = 0;   // checking layout only
+    std::string payee = std::string(kPayeeLength, ' ');
+    double amount = 0;
+    char mainKind = ' ';     // checking layout only
+    double quantity = 0;     // investment layout only
+};
+
+ImportLine readDelimitedLine(std::string_view line, bool investment);
+ImportLine readUndelimitedLine(std::string_view line, bool investment);
+// A line that holds nothing (blanks, or the end-of-file mark of DOS editors).
+bool isEmptyLine(std::string_view line);
+
+// What the import keeps from line to line.
+struct ImportState {
+    bool investment = false;     // the receiving file is the investment file
+    bool splitOpen = false;      // a split group is open
+    char splitKind = 0;          // its main kind
+    std::uint8_t month = 0, day = 0, year = 0;  // date of its first line
+    float checkNumber = 0;       // check number of its first line
+    double splitSum = 0;         // sum of its stored parts
+    long firstPart = 0;          // record number of its first stored part
+};
+
+// Checks a line and builds its record in the working record, for the record
+// number nextRecord; empty when it passes, otherwise the message. The main
+// line of a split group of another kind deletes the group's stored parts.
+std::string checkImportLine(const ImportLine& line, ImportState& state);
+// Appends the working record to the receiving file and keeps the split
+// state; the system's error number when it could not be written.
+int storeImportRecord(ImportState& state);
+// The stored parts of the open split group become deleted records ("Z");
+// the group is closed.
+void deleteSplitParts(ImportState& state);
+
+// The "iMport data" function of the Utilities menu.
+void ImportData();
+
+}  // namespace qv

@@ -1,0 +1,135 @@
+#include "exchange/transfer_data.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "data/data_files.h"
+#include "data/name_files.h"
+#include "data/record.h"
+#include "exchange/exchange_screen.h"
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "frame/startup.h"
+#include "platform/files.h"
+#include "platform/glyphs.h"
+#include "screen/toolkit.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLocationTooManyRecords = 4301;
+constexpr int kLocationOpenDestination = 4302;
+constexpr int kLocationWriteDestination = 4303;
+
+constexpr int kTooManyRecords = 56;
+
+constexpr int kSourceAccountField = 1;
+constexpr int kSourcePathField = 2;
+constexpr int kDestinationAccountField = 3;
+constexpr int kDestinationPathField = 4;
+constexpr int kFirstSelectionField = 5;
+
+bool sameKind(int a, int b) { return (a == 0 && b == 0) || (a > 0 && b > 0) || (a < 0 && b < 0); }
+
+bool everyKind(char) { return true; }
+
+}  // namespace
+
+void TransferData() {
+    g.screenTitle = "     TRANSFER DATA";
+    DrawExchangeScreen();
+    DrawSelectionBlock();
+    g.helpPages = "6364";
+    PutText("Take data from: " + (" " + std::to_string(g.activeAccount) + " "), 5, 3, 0, 1);
+    PutText(platform::cp437("├"), 6, 20, 0, 1);
+    PutText(platform::cp437("│"), 7, 20, 0, 1);
+    PutText("  Send data to:", 8, 1, 0, 1);
+    runForm(FieldTable::Transfer);
+    if (formLeft()) return;
+
+    DataPathScope dataPath;
+    Selection selection;
+    std::string destinationName;
+    long counter = 0;
+    for (;;) {
+        dataPath.reset();
+        auto check = FieldCheck::Good;
+        int source = 0, destination = 0;
+        std::string sourcePath, destinationPath;
+        if ((check = CheckAccountField(kSourceAccountField, source)) == FieldCheck::Good &&
+            (check = CheckPathField(kSourcePathField, sourcePath)) == FieldCheck::Good &&
+            (check = CheckAccountField(kDestinationAccountField, destination)) == FieldCheck::Good) {
+            if (!sameKind(source, destination)) check = reportAtField("MISMATCHED FILES", kSourceAccountField);
+        }
+        if (check == FieldCheck::Good) check = CheckPathField(kDestinationPathField, destinationPath);
+        if (check == FieldCheck::Good) {
+            dataPath.use(destinationPath);
+            if (!openDataFile(destination, g.activeSubAccount)) return;
+            counter = g.nextRecord;
+            destinationName = destinationPath + dataFileName(destination) + ".DAT";
+            dataPath.use(sourcePath);
+            if (!openDataFile(source, g.activeSubAccount)) return;
+            if (source != 0) openNameFile(subAccountList(std::abs(source)));
+            if (counter + g.nextRecord > kTransferLimit) {
+                dataPath.reset();
+                trapError(kTooManyRecords, kLocationTooManyRecords);
+                return;
+            }
+            // Two spellings of one directory are the same directory.
+            if (source == destination && platform::sameDirectory(sourcePath, destinationPath)) {
+                check = reportAtField("NO CAN DO", kSourceAccountField);
+            } else {
+                selection = Selection{};
+                selection.account = source;
+                check = CheckSelection(kFirstSelectionField, selection);
+            }
+        }
+        if (check == FieldCheck::Left) return;
+        if (check == FieldCheck::Good) break;
+    }
+
+    platform::File& output = g.files[3];
+    g.errorLevel = 3;
+    if (attempt(kLocationOpenDestination, [&] {
+            return platform::openFile(output, destinationName, platform::OpenMode::Random, kRecordLength);
+        }) != 0)
+        return;
+    long long originalLength = 0;
+    platform::fileLength(output, originalLength);
+
+    // A transfer cut short takes back what it appended; the source keeps
+    // every record.
+    auto takeBack = [&] {
+        platform::truncateFile(output, originalLength);
+        platform::closeFile(output);
+    };
+    int error = 0;
+    try {
+        WalkRecords(selection, [&](long) {
+            error = platform::writeRecord(output, counter, encodeRecord(g.workRecord));
+            if (error != 0) return false;
+            ++counter;
+            return true;
+        });
+    } catch (const BackToMenu&) {
+        takeBack();
+        throw;
+    }
+    // The source loses records only after they are on the disk.
+    if (error == 0 && selection.deleteRecords) error = platform::syncFile(output);
+    if (error != 0) {
+        takeBack();
+        dataPath.reset();
+        trapError(error, kLocationWriteDestination);
+        return;
+    }
+    if (const int closeError = platform::closeFile(output); closeError != 0) {
+        dataPath.reset();
+        trapError(closeError, kLocationWriteDestination);
+        return;
+    }
+    if (selection.deleteRecords) deleteSelectedRecords(selection, everyKind);
+}
+
+}  // namespace qv
