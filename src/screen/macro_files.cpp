@@ -54,6 +54,8 @@ std::string stemOfField(int fieldIndex) {
 
 bool isBlankStem(const std::string& stem) { return stem.empty() || stem == kBlankStem; }
 
+int formFieldCount() { return std::clamp(g.fieldCount, 0, kMaxFields); }
+
 // The value of a stored line: the text inside its double quotes, or the
 // line as it stands when it has none.
 std::string valueOf(const std::string& line) {
@@ -89,7 +91,7 @@ void loadIntoForm(int mode, int offset, const std::string& extension) {
     if (mode == 0)
         for (int i = 0; i < offset; ++i)
             if (!readValue(kLocationReadLoad, value)) return;
-    for (int k = 1; k <= g.fieldCount; ++k) {
+    for (int k = 1; k <= formFieldCount(); ++k) {
         if (!readValue(kLocationReadLoad, value)) return;
         // Padded as well as cut: a short value must not leave the end of
         // the field's previous text behind it.
@@ -119,6 +121,8 @@ void createEmpty(const std::string& extension) {
 // Nothing is written unless every old line was read and the file may be
 // written, and the new text replaces the old one whole.
 void saveForm(int offset, const std::string& extension) {
+    offset = std::max(offset, 0);
+    const int fields = formFieldCount();
     const std::string path = macroPath(extension);
     if (attempt(kLocationOpenSave, [&] { return platform::openFile(macroFile(), path, platform::OpenMode::Input); }) !=
         0)
@@ -139,9 +143,9 @@ void saveForm(int offset, const std::string& extension) {
         return;
     platform::closeFile(macroFile());
 
-    const std::size_t count = std::max(lines.size() - 1, static_cast<std::size_t>(offset + g.fieldCount));
+    const std::size_t count = std::max(lines.size() - 1, static_cast<std::size_t>(offset + fields));
     lines.resize(count + 1);
-    for (int k = 1; k <= g.fieldCount; ++k) {
+    for (int k = 1; k <= fields; ++k) {
         std::string text = ReadFieldText(k);
         text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
         lines[static_cast<std::size_t>(offset + k)] = text;
