@@ -222,8 +222,9 @@ void runCheckList(CheckRun& run) {
         }
         cursor = std::clamp(cursor, 1, g.fieldCount);
         EditForm("!", cursor);
+        // Single-key mode hands Esc back as the key itself.
         const std::string key = reply();
-        if (escaped() || page.rows == 0) return;
+        if (key == "\x1b" || escaped() || page.rows == 0) return;
         if (key == " ") {
             toggleRow(page, cursor);
         } else if (key == "1") {
