@@ -162,6 +162,8 @@ char readDialogKey() {
 }
 
 bool isSkip(char key) { return key == 'S' || key == 's'; }
+// The one-key form returns Esc as the key itself.
+bool isEsc(char key) { return key == 27 || key == kEscMark; }
 
 // The data-error dialog; the key that decides what becomes of the line.
 char askAboutLine(ImportState& state, bool mainLine, long lineNumber, const std::string& message) {
@@ -442,14 +444,14 @@ void ImportData() {
                     break;
                 }
                 const char key = askAboutLine(state, mainLine, lineNumber, message);
-                if (key == kEscMark) abandoned = true;
+                if (isEsc(key)) abandoned = true;
                 if (abandoned || isSkip(key)) break;
             }
         }
         if (!abandoned && state.splitOpen) {
             // The file ended inside a split group: its main line is missing.
             deleteSplitParts(state);
-            if (askAboutLine(state, false, lineNumber + 1, kSplitError) == kEscMark) abandoned = true;
+            if (isEsc(askAboutLine(state, false, lineNumber + 1, kSplitError))) abandoned = true;
         }
     } catch (const BackToMenu&) {
         stopEarly();
