@@ -1,0 +1,42 @@
+// CONFIG.QV7 from outside: start-up's read (mode 0), then the quit's read
+// and rewrite (mode 3). The first rewrite may normalise what it read (line
+// ends and quotes cannot be stored in an item; an empty date format reads
+// as the default one); from then on the file must read back to the same
+// settings, so every further rewrite gives the same bytes.
+#include <string>
+
+#include "frame/configuration.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace qv;
+
+void configureWithProgramValues(int mode) {
+    configure(mode, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::freshRun();
+    fuzz::writeFile("CONFIG.QV7", fuzz::bytesOf(data, size));
+    fuzz::run([&] {
+        configureWithProgramValues(0);
+        fuzz::require(g.activeAccount >= 1 && g.activeAccount <= 16, "active account 1-16");
+        fuzz::require(g.activeSubAccount >= 1 && g.activeSubAccount <= 255, "active sub-account 1-255");
+        fuzz::require(g.dataPath.empty() || g.dataPath.back() == '/', "data path empty or ending in /");
+        fuzz::require(g.systemPath.empty() || g.systemPath.back() == '/', "system path empty or ending in /");
+        for (int entry = 0; entry <= 10; ++entry)
+            fuzz::require(g.colourTable[entry] >= 0 && g.colourTable[entry] <= 31, "colour 0-31");
+
+        configureWithProgramValues(3);
+        fuzz::require(!fuzz::readFile("CONFIG.QV7").empty(), "the quit wrote CONFIG.QV7");
+        configureWithProgramValues(3);
+        const std::string second = fuzz::readFile("CONFIG.QV7");
+        configureWithProgramValues(3);
+        const std::string third = fuzz::readFile("CONFIG.QV7");
+        fuzz::require(second == third, "a CONFIG.QV7 of this program reads and writes back the same");
+    });
+    return 0;
+}

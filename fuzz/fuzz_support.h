@@ -1,0 +1,89 @@
+// What the fuzz targets share: every input runs in one temporary directory
+// of the process (emptied before each input) on the memory console, with the
+// program state reset, so that nothing carries over from one input to the
+// next. Message boxes are answered from a queue of keys; when it runs out,
+// the memory console ends the run (KeyScriptEnded), so no input can wait
+// for a key for ever.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "frame/error_traps.h"
+#include "frame/program_state.h"
+#include "platform/memory_backend.h"
+
+namespace qv::fuzz {
+
+inline const std::filesystem::path& workDirectory() {
+    static const std::filesystem::path directory = [] {
+        char pattern[] = "/tmp/qvfuzz-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        std::filesystem::path path = pattern;
+        std::filesystem::current_path(path);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::current_path("/", ignored);
+            std::filesystem::remove_all(workDirectory(), ignored);
+        });
+        return path;
+    }();
+    return directory;
+}
+
+// A clean start for one input; keys answer the message boxes it may show.
+inline platform::MemoryConsole& freshRun(int escapeKeys = 32) {
+    const auto& directory = workDirectory();
+    resetProgramState();
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        std::filesystem::remove_all(entry.path());
+    platform::MemoryConsole& console = platform::installMemoryConsole();
+    for (int i = 0; i < escapeKeys; ++i) console.keys.push_back("\x1b");
+    return console;
+}
+
+inline void writeFile(const std::string& name, std::string_view bytes) {
+    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a step of the program; the ways a run of it may legitimately end
+// early are the key script running out, the program ending and a serious
+// error going back to the menu bar.
+template <class Step>
+void run(Step step) {
+    try {
+        step();
+    } catch (const platform::KeyScriptEnded&) {
+    } catch (const platform::ProgramEnded&) {
+    } catch (const BackToMenu&) {
+    }
+}
+
+// A broken promise of the code under test: report it and stop, so that
+// libFuzzer keeps the input.
+inline void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+}  // namespace qv::fuzz
