@@ -117,16 +117,19 @@ fuzz-build: fuzz-deps
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
+# The targets work in a temporary directory of their own, so every path
+# given to them is absolute.
+FUZZ_DIR = $(abspath $(FUZZ_BUILD))
+
 fuzz: fuzz-build
-	@set -e; mkdir -p $(FUZZ_BUILD)/artifacts; \
-	for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  name=$$(basename $$t); corpus=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$corpus; \
-	  echo "== $$name: $(FUZZ_SECONDS) s"; \
+	@set -e; mkdir -p $(FUZZ_DIR)/artifacts; \
+	for t in $(FUZZ_DIR)/fuzz/fuzz_*; do \
+	  name=$$(basename $$t); corpus=$(FUZZ_DIR)/corpus/$$name; log=$(FUZZ_DIR)/$$name.log; \
+	  mkdir -p $$corpus; echo "== $$name: $(FUZZ_SECONDS) s"; \
 	  $$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name- $$corpus fuzz/corpus/$$name \
-	    > $(FUZZ_BUILD)/$$name.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/$$name.log; \
-	      echo "$$name failed; log: $(FUZZ_BUILD)/$$name.log"; exit 1; }; \
-	  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)' $(FUZZ_BUILD)/$$name.log || true; \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$name- $$corpus $(CURDIR)/fuzz/corpus/$$name \
+	    > $$log 2>&1 || { tail -n 60 $$log; echo "$$name failed; log: $$log"; exit 1; }; \
+	  grep -E '^(stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' $$log || true; \
 	done
 
 fuzz-ci:
