@@ -108,6 +108,13 @@ void DrawSelectionBlock() {
             3, 0, 1);
 }
 
+std::string activeAccountText() {
+    std::string text(1, ' ');
+    text += std::to_string(g.activeAccount);
+    text += ' ';
+    return text;
+}
+
 bool formLeft() { return reply() == std::string(1, kEscMark); }
 
 FieldCheck reportAtField(const char* message, int k) {

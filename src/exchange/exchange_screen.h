@@ -20,6 +20,10 @@ void DrawSelectionBlock();
 // user left the form with Esc (Left).
 enum class FieldCheck { Good, Again, Left };
 
+// The active main account as the screens show it beside their account
+// field: with a blank before and after.
+std::string activeAccountText();
+
 // True when the form last ended with Esc.
 bool formLeft();
 // Runs the form again with the message at field k.

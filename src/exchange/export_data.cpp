@@ -130,7 +130,7 @@ void ExportData() {
     DrawExchangeScreen();
     DrawSelectionBlock();
     g.helpPages = "313233";
-    PutText("Take data from: " + (" " + std::to_string(g.activeAccount) + " "), 5, 3, 0, 1);
+    PutText("Take data from: " + activeAccountText(), 5, 3, 0, 1);
     PutText("  Output format:   1", 8, 1, 0, 1);
     PutText("  1 \"Delimited\",", 9, 1, 0, 1);
     PutText("  0  Undelimited        File name: ", 10, 1, 0, 1);
@@ -162,14 +162,18 @@ void ExportData() {
         if (check == FieldCheck::Good) {
             const std::string name = trimmedRight(g.fieldText[kFileNameField]);
             int error = 0;
-            if (!name.empty()) {
+            // Creating the export file over the data file it is made from
+            // would empty that file before a record is read.
+            const bool overSource = platform::sameDirectory(outputPath, sourcePath) &&
+                                    name == dataFileName(selection.account) + ".DAT";
+            if (!name.empty() && !overSource) {
                 outputName = outputPath + name;
                 error = attempt(kLocationCreateExport,
                                 [&] { return platform::openFile(output, outputName, platform::OpenMode::Output); });
             }
             // Writing to a file that did not open would only fail again:
             // the name is asked for anew.
-            if (name.empty() || error != 0) check = reportAtField("BAD FILE NAME", kFileNameField);
+            if (name.empty() || overSource || error != 0) check = reportAtField("BAD FILE NAME", kFileNameField);
         }
         if (check == FieldCheck::Left) return;
         if (check == FieldCheck::Good) break;

@@ -365,7 +365,7 @@ void ImportData() {
     g.screenTitle = "     IMPORT DATA";
     DrawExchangeScreen();
     g.helpPages = "404142";
-    PutText("Send data to:   " + (" " + std::to_string(g.activeAccount) + " "), 5, 3, 0, 1);
+    PutText("Send data to:   " + activeAccountText(), 5, 3, 0, 1);
     PutText("  Data format:     1", 8, 1, 0, 1);
     PutText("  1 \"Delimited\",", 9, 1, 0, 1);
     PutText("  0  Undelimited        File name: ", 10, 1, 0, 1);

@@ -41,7 +41,7 @@ void TransferData() {
     DrawExchangeScreen();
     DrawSelectionBlock();
     g.helpPages = "6364";
-    PutText("Take data from: " + (" " + std::to_string(g.activeAccount) + " "), 5, 3, 0, 1);
+    PutText("Take data from: " + activeAccountText(), 5, 3, 0, 1);
     PutText(platform::cp437("├"), 6, 20, 0, 1);
     PutText(platform::cp437("│"), 7, 20, 0, 1);
     PutText("  Send data to:", 8, 1, 0, 1);

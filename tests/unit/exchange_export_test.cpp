@@ -229,9 +229,21 @@ TEST_F(ExchangeExport, TheErrorBoxOfAFullDiskIsShown) {
 
 TEST_F(ExchangeExport, AFileNameIsNeeded) {
     writeFile("7CHECK1.DAT", test::dataImage(checking));
-    EXPECT_EQ(run(ExportData, test::formKeys(FieldTable::Export, {{13, "1"}, {14, "9"}})), "waiting");
-    EXPECT_EQ(statusMessage(), "BAD FILE NAME");
-    EXPECT_EQ(cursorField(), 5);
+    struct Case {
+        const char* what;
+        std::map<int, std::string> texts;
+    };
+    const Case cases[] = {
+        {"no name", {{13, "1"}, {14, "9"}}},
+        {"the data file itself", {{5, "7CHECK1.DAT"}, {13, "1"}, {14, "9"}}},
+        {"the data file by another path", {{4, "."}, {5, "7CHECK1.DAT"}, {13, "1"}, {14, "9"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(ExportData, test::formKeys(FieldTable::Export, c.texts)), "waiting") << c.what;
+        EXPECT_EQ(statusMessage(), "BAD FILE NAME") << c.what;
+        EXPECT_EQ(cursorField(), 5) << c.what;
+        EXPECT_EQ(readFile("7CHECK1.DAT"), test::dataImage(checking)) << c.what;
+    }
     EXPECT_EQ(run(ExportData, test::formKeys(FieldTable::Export, {{13, "1"}, {14, "9"}}) + "<Esc>"), "returned");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "nothing written";
 }
