@@ -87,16 +87,22 @@ inline std::string formKeys(FieldTable table, const std::map<int, std::string>& 
 }
 
 // Lets files grow to at most `bytes` while it lives, as on a full disk.
+// (A write past the limit then fails with "file too large" instead of the
+// signal that would end the process.)
 struct FileSizeLimit {
     rlimit old{};
+    void (*oldHandler)(int) = SIG_DFL;
     explicit FileSizeLimit(rlim_t bytes) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        oldHandler = ::signal(SIGXFSZ, SIG_IGN);
         ::getrlimit(RLIMIT_FSIZE, &old);
         rlimit limit = old;
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+    }
 };
 
 struct ExchangeFixture : ProgramFixture {
