@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "data/data_files.h"
 #include "data/record.h"
@@ -42,7 +43,7 @@ void status(const std::string& text, int row) { PutText(text, row, kStatusColumn
 
 bool allSubAccounts(const std::string& selection) { return selection.size() == 1 && selection[0] == '\0'; }
 
-bool contains(const std::string& letters, char kind) { return kind != '\0' && letters.find(kind) != std::string::npos; }
+bool contains(std::string_view letters, char kind) { return kind != '\0' && letters.find(kind) != std::string_view::npos; }
 
 int groupOf(const std::array<char, 8>& key) { return static_cast<unsigned char>(key[1]); }
 
@@ -66,7 +67,7 @@ void accumulateChecking(const GraphRequest& request, long n, int bucket) {
 
     for (int k = 1; k <= request.plotCount; ++k) {
         const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
-        const std::string accepted = contains(plot.kinds, 'B') ? std::string("CDIW") : plot.kinds;
+        const std::string_view accepted = contains(plot.kinds, 'B') ? std::string_view("CDIW") : plot.kinds;
         if (!contains(accepted, kind)) continue;
         if (!allSubAccounts(request.selection) && request.selection.find(subAccount) == std::string::npos) continue;
         if (!plot.entire()) {
