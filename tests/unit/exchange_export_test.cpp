@@ -31,7 +31,7 @@ std::string right(const std::string& text, std::size_t width = 10) {
 TEST(ExchangeExportLines, DelimitedAndFixedColumnLayouts) {
     struct Case {
         const char* what;
-        test::RecordSpec r;
+        test::RecordFields r;
         bool investment;
         std::string delimited;
         std::string undelimited;

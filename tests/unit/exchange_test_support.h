@@ -20,7 +20,7 @@
 
 namespace qv::test {
 
-struct RecordSpec {
+struct RecordFields {
     char kind = 'C';
     int month = 1, day = 1, year = 91;
     double amount = 0;
@@ -33,7 +33,7 @@ struct RecordSpec {
     char printMark = 'N';
 };
 
-inline record makeRecord(const RecordSpec& s) {
+inline record makeRecord(const RecordFields& s) {
     record r;
     r.kind = s.kind;
     r.month = static_cast<std::uint8_t>(s.month);
