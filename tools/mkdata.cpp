@@ -482,6 +482,14 @@ void finishDataFile(DataFile& f) {
             currentLine = g.entries.front().line;
             fail("the splits do not add up to the amount of their record");
         }
+        if (hasSplits && g.entries.front().r.kind != 'S') {
+            // As the programs store a split transaction: its parts first,
+            // then the main record, marked with the main kind "S"; memos
+            // stay after it.
+            g.entries.front().r.mainKind = 'S';
+            std::stable_partition(g.entries.begin(), g.entries.end(),
+                                  [](const Entry& e) { return e.r.kind == 'S'; });
+        }
     }
 }
 

@@ -23,8 +23,15 @@ struct DecimalDigits {
 DecimalDigits decimalDigits(double magnitude, int precision) {
     char buffer[64];
     // to_chars is locale-independent and rounds the exact binary value correctly.
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, precision - 1);
+    // The shortest text that reads back as the same value comes first, so a
+    // stored 87.35 is written 87.35, not 87.34999999999999; only a value that
+    // needs more digits than the precision is rounded to it.
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    const std::string_view shortest(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::string_view mantissa = shortest.substr(0, shortest.find('e'));
+    if (std::count_if(mantissa.begin(), mantissa.end(), isDigit) > precision)
+        result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                               precision - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     DecimalDigits out;

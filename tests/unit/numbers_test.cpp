@@ -55,6 +55,8 @@ TEST(NumbersTest, DoubleNumberText) {
         {12.5, " 12.5"},
         {-50, "-50"},
         {0.1 + 0.2, " .3"},  // 16 significant digits hide the binary residue
+        {87.35, " 87.35"},   // the shortest text that reads back as the value
+        {1234567.01, " 1234567.01"},
         {1.0 / 3, " .3333333333333333"},
         {123456789.5, " 123456789.5"},
         {-1234567.89, "-1234567.89"},
