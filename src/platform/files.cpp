@@ -127,19 +127,21 @@ void screenPut(unsigned char ch) {
 // ---- printer ---------------------------------------------------------------
 
 // A printer command that exits early must not end the program: its write
-// then fails with EPIPE and is reported as an I/O error.
-void ignoreBrokenPipes() {
+// then fails with EPIPE and is reported as an I/O error. Likewise a write
+// past the file-size limit fails with EFBIG (disk full) instead of killing
+// the program with SIGXFSZ.
+void ignoreWriteSignals() {
     static bool done = false;
     if (done) return;
     struct sigaction sa{};
     sa.sa_handler = SIG_IGN;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGPIPE, &sa, nullptr);
+    sigaction(SIGXFSZ, &sa, nullptr);
     done = true;
 }
 
 int startPrinterCommand(File& file, const std::string& command) {
-    ignoreBrokenPipes();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
     pid_t pid = ::fork();
@@ -162,6 +164,7 @@ int startPrinterCommand(File& file, const std::string& command) {
         sa.sa_handler = SIG_DFL;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGPIPE, &sa, nullptr);
+        sigaction(SIGXFSZ, &sa, nullptr);
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -343,6 +346,7 @@ int errorNumberOf(int errnoValue) {
 
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength) {
     closeFile(file);
+    ignoreWriteSignals();
     file.mode = mode;
     file.path = path;
     file.recordLength = mode == OpenMode::Random ? (recordLength > 0 ? recordLength : kDefaultRecordLength) : 0;
@@ -553,6 +557,7 @@ int deleteFile(const std::string& path) {
 }
 
 int replaceFile(const std::string& path, std::string_view contents) {
+    ignoreWriteSignals();
     if (path.empty()) return kBadFileName;
     std::string temp = path + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
