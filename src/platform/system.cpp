@@ -51,7 +51,10 @@ void setDefaultAction(int signal) {
 // A child started from here begins with the default actions of the signals
 // this process ignores (ignored actions would survive exec).
 void resetChildSignals() {
-    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN}) setDefaultAction(s);
+    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN, SIGTERM, SIGHUP}) setDefaultAction(s);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 // While a child owns the terminal, a Ctrl-C or Ctrl-\ typed there is meant
@@ -71,6 +74,126 @@ struct KeyboardSignalsIgnored {
     }
     KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
     KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+};
+
+// While a shell or a listing owns the terminal, an order to end this program
+// (SIGTERM, SIGHUP) must not leave them behind on it. They get SIGTERM first
+// (a pager then puts the terminal back itself), SIGHUP after a moment (an
+// interactive shell ignores SIGTERM) and SIGKILL when they outlive both; then
+// the terminal modes of before come back, the shell's EXIT directory goes,
+// and the signal takes its normal course. Everything the handler touches is
+// prepared before the children start, and it only makes async-signal-safe
+// calls.
+struct TerminalChildren {
+    static constexpr int kMax = 2;
+    volatile sig_atomic_t count = 0;
+    pid_t pids[kMax] = {-1, -1};
+    char exitCommand[512] = "";    // removed, then its directory
+    char exitDirectory[512] = "";
+    bool haveModes = false;
+    struct termios modes{};
+    struct sigaction oldTerm{}, oldHup{};
+};
+TerminalChildren terminalChildren;
+
+// Sends the signal to the children still alive and waits up to rounds x 10 ms
+// for them to end.
+void endChildren(bool (&alive)[TerminalChildren::kMax], int signal, int rounds) {
+    TerminalChildren& t = terminalChildren;
+    for (int i = 0; i < t.count; ++i)
+        if (alive[i]) {
+            ::kill(t.pids[i], signal);
+            ::kill(t.pids[i], SIGCONT);
+        }
+    for (int round = 0; round < rounds; ++round) {
+        bool any = false;
+        for (int i = 0; i < t.count; ++i) {
+            if (alive[i] && ::waitpid(t.pids[i], nullptr, WNOHANG) != 0) alive[i] = false;
+            any = any || alive[i];
+        }
+        if (!any) return;
+        struct timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+extern "C" void onEndWhileChildrenRun(int signal) {
+    TerminalChildren& t = terminalChildren;
+    bool alive[TerminalChildren::kMax] = {};
+    for (int i = 0; i < t.count; ++i) alive[i] = t.pids[i] > 0;
+    endChildren(alive, SIGTERM, 50);
+    endChildren(alive, SIGHUP, 150);
+    endChildren(alive, SIGKILL, 100);
+    if (t.haveModes) {
+        struct sigaction ignore{}, old{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGTTOU, &ignore, &old);
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &t.modes);
+        ::sigaction(SIGTTOU, &old, nullptr);
+    }
+    if (t.exitCommand[0]) ::unlink(t.exitCommand);
+    if (t.exitDirectory[0]) ::rmdir(t.exitDirectory);
+    ::sigaction(SIGTERM, &t.oldTerm, nullptr);
+    ::sigaction(SIGHUP, &t.oldHup, nullptr);
+    // Delivered as soon as this handler returns, to the previous handler.
+    ::raise(signal);
+}
+
+void copyPath(char (&target)[512], const std::string& path) {
+    target[0] = '\0';
+    if (path.size() < sizeof target) std::memcpy(target, path.c_str(), path.size() + 1);
+}
+
+// Watches over the children started while it exists. Children are started
+// with SIGTERM and SIGHUP blocked and registered before they are let
+// through, so that none escapes the handler.
+struct ChildrenOnTerminal {
+    sigset_t oldMask{};
+    ChildrenOnTerminal(const ChildrenOnTerminal&) = delete;
+    ChildrenOnTerminal& operator=(const ChildrenOnTerminal&) = delete;
+
+    explicit ChildrenOnTerminal(const std::string& exitDirectory = "") {
+        TerminalChildren& t = terminalChildren;
+        t.count = 0;
+        t.haveModes = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &t.modes) == 0;
+        copyPath(t.exitDirectory, exitDirectory);
+        copyPath(t.exitCommand, exitDirectory.empty() ? std::string() : exitDirectory + "/EXIT");
+        struct sigaction sa{};
+        sa.sa_handler = onEndWhileChildrenRun;
+        sigemptyset(&sa.sa_mask);
+        sigaddset(&sa.sa_mask, SIGTERM);
+        sigaddset(&sa.sa_mask, SIGHUP);
+        ::sigaction(SIGTERM, nullptr, &t.oldTerm);
+        ::sigaction(SIGHUP, nullptr, &t.oldHup);
+        // A signal this process ignores (started under nohup) stays ignored.
+        if (t.oldTerm.sa_handler != SIG_IGN) ::sigaction(SIGTERM, &sa, nullptr);
+        if (t.oldHup.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &sa, nullptr);
+    }
+    ~ChildrenOnTerminal() {
+        TerminalChildren& t = terminalChildren;
+        ::sigaction(SIGTERM, &t.oldTerm, nullptr);
+        ::sigaction(SIGHUP, &t.oldHup, nullptr);
+        t.count = 0;
+        t.exitCommand[0] = t.exitDirectory[0] = '\0';
+    }
+    // Around a fork: block, fork, then registered() in the parent.
+    void block() {
+        sigset_t ends;
+        sigemptyset(&ends);
+        sigaddset(&ends, SIGTERM);
+        sigaddset(&ends, SIGHUP);
+        sigprocmask(SIG_BLOCK, &ends, &oldMask);
+    }
+    void registered(pid_t pid) {
+        TerminalChildren& t = terminalChildren;
+        if (pid > 0 && t.count < TerminalChildren::kMax) {
+            t.pids[t.count] = pid;
+            t.count = t.count + 1;
+        }
+        sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    }
 };
 
 int waitFor(pid_t pid) {
@@ -159,6 +282,8 @@ int listThroughPager(const std::string& directory) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
     KeyboardSignalsIgnored keyboardSignals;
+    ChildrenOnTerminal children;
+    children.block();
     pid_t listerPid = ::fork();
     if (listerPid == 0) {
         resetChildSignals();
@@ -169,12 +294,15 @@ int listThroughPager(const std::string& directory) {
         lister.exec();
         ::_exit(127);
     }
+    children.registered(listerPid);
+    children.block();
     pid_t pagerPid = listerPid > 0 ? ::fork() : -1;
     if (pagerPid == 0) {
         resetChildSignals();
         ::dup2(fds[0], STDIN_FILENO);
         runPager(userPager, less, more);
     }
+    children.registered(pagerPid);
     int forkError = listerPid < 0 || pagerPid < 0 ? errno : 0;
     ::close(fds[0]);
     ::close(fds[1]);
@@ -381,10 +509,12 @@ int runInteractiveShell() {
     int error = 0;
     {
         KeyboardSignalsIgnored keyboardSignals;
+        ChildrenOnTerminal children(exitDirectory);
         // The child reports a failed exec through this pipe; a successful
         // exec closes it unwritten.
         int report[2];
         if (::pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
+        children.block();
         pid_t pid = ::fork();
         if (pid == 0) {
             resetChildSignals();
@@ -397,6 +527,7 @@ int runInteractiveShell() {
             }
             ::_exit(127);
         }
+        children.registered(pid);
         if (report[1] >= 0) ::close(report[1]);
         if (pid < 0) {
             error = errorNumberOf(errno);
