@@ -1,0 +1,125 @@
+# SIGTERM, SIGHUP and a closed terminal while the program shows a form, runs
+# a shell or shows a listing in the pager: afterwards the pane's terminal is
+# in the modes it had before (canonical input, echo), on the normal screen,
+# with the cursor visible and the keypad back in normal mode; no shell or
+# pager is left behind, the shell's EXIT directory is gone and CONFIG.QV7 is
+# as it was.
+source "$(dirname "$0")/lib.sh"
+install_programs
+mkdir -p "$WORK/tmp"
+cp "$WORK/CONFIG.QV7" "$WORK/config.before"
+
+# The pane records its terminal modes before and after the program.
+start_watched() {
+    local shell="$1"
+    tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
+    rm -f "$WORK/exit-status" "$WORK/stty-before" "$WORK/stty-after"
+    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+        "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell PAGER=less LESS= TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
+    wait_for "Hit first capital letter to choose"
+}
+
+pane() { tmux -L "$SOCKET" display-message -p -t "$SESSION" "$1"; }
+
+# The process the program started (shell or pager), when there is one.
+child_of() { pgrep -P "$1" | head -1 || true; }
+
+gone() {
+    local pid="$1" i
+    for i in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+check_files() {
+    local what="$1"
+    cmp -s "$WORK/CONFIG.QV7" "$WORK/config.before" || fail "$what: CONFIG.QV7 changed: $(cat -A "$WORK/CONFIG.QV7")"
+    [ -z "$(ls -A "$WORK/tmp")" ] || fail "$what: left in TMPDIR: $(ls -A "$WORK/tmp")"
+}
+
+# Sends the signal and checks what the pane is left with.
+signal_and_check() {
+    local what="$1" signal="$2" expected="$3" pid child status i
+    pid=$(program_pid)
+    child=$(child_of "$pid")
+    kill -"$signal" "$pid"
+    status=$(wait_exit)
+    [ "$status" = "$expected" ] || fail "$what: exit status $status, not $expected"
+    for i in $(seq 1 50); do [ -s "$WORK/stty-after" ] && break; sleep 0.1; done
+    grep -qw -- "-icanon" "$WORK/stty-after" && fail "$what: canonical input left off"
+    grep -qw -- "-echo" "$WORK/stty-after" && fail "$what: echo left off"
+    cmp -s "$WORK/stty-before" "$WORK/stty-after" \
+        || fail "$what: terminal modes changed: $(diff "$WORK/stty-before" "$WORK/stty-after")"
+    [ "$(pane '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')" = "0 1 0" ] \
+        || fail "$what: alternate screen, cursor, keypad: $(pane '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')"
+    if [ -n "$child" ]; then gone "$child" || fail "$what: process $child left running"; fi
+    check_files "$what"
+}
+
+# A form: the data path entry of the DOS Portal.
+start_watched /bin/sh
+keys d
+keys d
+wait_for "Enter Data Drive & Path:"
+keys -l "half typed"
+signal_and_check "SIGTERM in a form" TERM 143
+
+start_watched /bin/sh
+keys d
+keys d
+wait_for "Enter Data Drive & Path:"
+signal_and_check "SIGHUP in a form" HUP 129
+
+# A key prompt hides the cursor; it is visible again afterwards.
+start_watched /bin/sh
+keys F5
+wait_for "Press Something"
+[ "$(pane '#{cursor_flag}')" = 0 ] || fail "the key prompt shows the cursor"
+signal_and_check "SIGTERM at a key prompt" TERM 143
+
+# A shell: bash's line editor changes the terminal modes while it waits.
+start_watched /bin/bash
+keys d
+keys e
+wait_for "Type EXIT to return to Quorvale"
+sleep 0.5
+[ -n "$(ls -A "$WORK/tmp")" ] || fail "no EXIT directory while the shell runs"
+signal_and_check "SIGTERM in a shell" TERM 143
+
+start_watched /bin/sh
+keys d
+keys e
+wait_for "Type EXIT to return to Quorvale"
+sleep 0.5
+signal_and_check "SIGHUP in a shell" HUP 129
+
+# The pager of a directory listing switches to the alternate screen.
+start_watched /bin/sh
+keys d
+keys a
+wait_for "CONFIG.QV7"
+[ "$(pane '#{alternate_on}')" = 1 ] || fail "the pager is not on the alternate screen"
+signal_and_check "SIGTERM in the pager" TERM 143
+
+# A closed terminal: the program and what it started end.
+for step in form shell; do
+    start_watched /bin/sh
+    keys d
+    if [ $step = form ]; then
+        keys d
+        wait_for "Enter Data Drive & Path:"
+    else
+        keys e
+        wait_for "Type EXIT to return to Quorvale"
+        sleep 0.5
+    fi
+    pid=$(program_pid)
+    child=$(child_of "$pid")
+    tmux -L "$SOCKET" kill-session -t "$SESSION"
+    gone "$pid" || fail "closed terminal in a $step: the program is still running"
+    if [ -n "$child" ]; then gone "$child" || fail "closed terminal in a $step: process $child left running"; fi
+    check_files "closed terminal in a $step"
+done
+pass
