@@ -556,19 +556,90 @@ int deleteFile(const std::string& path) {
     return 0;
 }
 
-int replaceFile(const std::string& path, std::string_view contents) {
-    ignoreWriteSignals();
-    if (path.empty()) return kBadFileName;
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errorForPath(errno, path);
+namespace {
 
+// Writes the contents to an open temporary file, whole and on the disk.
+int fillTemporary(int fd, const std::string& path, std::string_view contents) {
     struct stat old{};
     int mode = ::stat(path.c_str(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : mode0666();
     int error = 0;
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) error = errorNumberOf(errno);
     if (!error) error = writeAll(fd, contents);
     if (!error && ::fsync(fd) != 0) error = errorNumberOf(errno);
+    return error;
+}
+
+// A writer killed between naming its temporary and the rename leaves
+// "<name>.<pid>-<n>"; such files of processes that no longer exist go.
+void removeStaleTemporaries(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(directoryOf(path).c_str());
+    if (!dir) return;
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 9 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+// The unnamed way: the new contents get a name only once they are whole, so
+// a process killed while writing leaves no temporary file behind (and the
+// name it holds for an instant before the rename is cleaned up by the next
+// write). Returns -1 when the file system (or a missing /proc) does not
+// allow it.
+int replaceThroughUnnamedFile(const std::string& path, std::string_view contents) {
+    const std::string directory = directoryOf(path);
+    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
+        return errorForPath(errno, path);
+    }
+    int error = fillTemporary(fd, path, contents);
+    std::string temp;
+    if (!error) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            temp.clear();
+            if (errno == EEXIST) continue;
+            if (errno == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
+                ::close(fd);
+                return -1;
+            }
+            error = errorForPath(errno, path);
+            break;
+        }
+        if (!error && temp.empty()) error = errorNumberOf(EEXIST);
+    }
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errorForPath(errno, path);
+    if (error && !temp.empty()) ::unlink(temp.c_str());
+    if (!error) removeStaleTemporaries(path);
+    return error;
+}
+
+}  // namespace
+
+int replaceFile(const std::string& path, std::string_view contents) {
+    ignoreWriteSignals();
+    if (path.empty()) return kBadFileName;
+    if (int error = replaceThroughUnnamedFile(path, contents); error >= 0) return error;
+
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errorForPath(errno, path);
+    int error = fillTemporary(fd, path, contents);
     if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errorForPath(errno, path);
     if (error) ::unlink(temp.c_str());

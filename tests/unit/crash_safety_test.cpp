@@ -1,7 +1,8 @@
 // SIGKILL in the middle of configuration writes: a process rewrites
 // CONFIG.QV7 as the DOS Portal's path change does, over and over, and is
 // killed at random moments. Each time the file must be the old or the new
-// configuration, whole, and the program must start from it normally.
+// configuration, whole; no temporary file may outlive the next write; and
+// the program must start from it normally.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -73,6 +74,10 @@ TEST_F(CrashSafety, ConfigurationKilledWhileWritingIsOldOrNewAndStartsNormally) 
     // The kills fell both before and after renames.
     EXPECT_GT(old, 0);
     EXPECT_GT(changed, 0);
+    // No temporary file outlives the next write.
+    ASSERT_EQ(writeWithDataPath(pathA), contentA);
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "CONFIG.QV7") << entry.path();
 
     // A start on what was left: the temporary data path of the file, the
     // names read there, and the menu bar.
