@@ -47,12 +47,12 @@ void drawFirstPage() {
     auto put = [](const char* utf8Text, int row, int column) { PutText(platform::cp437(utf8Text), row, column, 0, 1); };
     put("┌────────────Use F1 for help in calling default configuration", 5, 19);
     put("Check Macro: CHEKFORM.CFM ╔══CHECK/STUB, TOP PART══╦═STUB/CHECK, BOTTOM PART╗ ", 6, 3);
-    PutText(platform::cp437("╔") + std::string(27, '\xCD') +
+    PutText(platform::cp437("╔") + platform::cp437Run("═", 27) +
                 platform::cp437("╬FIELD LENGTH╤═ROW═╤═COL═╬FIELD LENGTH╤═ROW═╤═COL═╣"),
             7, 1, 0, 1);
     for (int item = 1; item <= kCheckItems; ++item)
         PutText(platform::cp437("║ ") + kItemLabels[item - 1], 7 + item, 1, 0, 1);
-    PutText(platform::cp437("╚") + std::string(27, '\xCD') +
+    PutText(platform::cp437("╚") + platform::cp437Run("═", 27) +
                 platform::cp437("╩══════╤═════╧══╤══╧══╤══╩═════╤══════╧══╤══╧══╤══╝"),
             19, 1, 0, 1);
     put("Length of field to be printed ───┘        │     │        │         │     │", 20, 3);

@@ -25,10 +25,10 @@ constexpr int kBottomRow = 22;
 // guards against values no record can produce.
 constexpr int kMaxScalePasses = 12;
 
-constexpr char kGridLine = '\xC4';
-constexpr char kZeroLine = '\xDF';
-constexpr char kYearlyMarker = '\xF0';
-constexpr char kMonthlyMarker = '\xF7';
+const char kGridLine = platform::cp437Char("─");
+const char kZeroLine = platform::cp437Char("▀");
+const char kYearlyMarker = platform::cp437Char("≡");
+const char kMonthlyMarker = platform::cp437Char("≈");
 
 std::string lastCharacters(const std::string& text, std::size_t n) {
     return text.size() > n ? text.substr(text.size() - n) : text;

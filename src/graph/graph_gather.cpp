@@ -292,7 +292,7 @@ bool GatherGraphData(const GraphRequest& request) {
         status("Reading entire file", 12);
         g.graphIndexAccount = account;
         status("Graph Space Remaining:", 14);
-        status(std::string(20, '\xC4'), 15);
+        status(platform::cp437Run("─", 20), 15);
         status("Records Free:" + numberText(kRecordLimit - g.nextRecord), 16);
         status("Memory Free:" + numberText(static_cast<long>(platform::memoryFigures().freeMain)), 17);
         readGraphIndex(request.investment());

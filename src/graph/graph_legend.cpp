@@ -46,7 +46,8 @@ std::string kindList(const std::string& kinds) {
 
 char barCharacter(char style) {
     static constexpr std::string_view kStyles = "ABCD";
-    static constexpr char kBars[] = {'\xDB', '\xB0', '\xB1', '\xB2'};
+    static const char kBars[] = {platform::cp437Char("█"), platform::cp437Char("░"), platform::cp437Char("▒"),
+                                 platform::cp437Char("▓")};
     const std::size_t at = kStyles.find(style);
     return kBars[at == std::string_view::npos ? 0 : at];
 }

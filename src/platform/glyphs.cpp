@@ -151,6 +151,15 @@ int cp437Of(char32_t cp) {
     return -1;
 }
 
+char cp437Char(std::string_view utf8Glyph) {
+    const std::string converted = cp437(utf8Glyph);
+    return converted.empty() ? '?' : converted.front();
+}
+
+std::string cp437Run(std::string_view utf8Glyph, int count) {
+    return count > 0 ? std::string(static_cast<std::size_t>(count), cp437Char(utf8Glyph)) : std::string();
+}
+
 std::string cp437(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -21,6 +21,11 @@ int cp437Of(char32_t codePoint);
 // CP437 bytes; characters code page 437 lacks become "?".
 std::string cp437(std::string_view utf8);
 
+// The CP437 byte of one glyph written in UTF-8 ("═" gives 205), and a run
+// of count copies of it.
+char cp437Char(std::string_view utf8Glyph);
+std::string cp437Run(std::string_view utf8Glyph, int count);
+
 // Converts CP437 bytes to UTF-8 for output made for people (charts, printer).
 std::string utf8(std::string_view cp437Text);
 

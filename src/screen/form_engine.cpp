@@ -6,6 +6,7 @@
 
 #include "frame/program_state.h"
 #include "platform/console.h"
+#include "platform/glyphs.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -511,7 +512,7 @@ void EditForm(std::string& message, int& fieldIndex) {
         break;
     }
     if (s.message != blankMessage() && s.mode != Mode::Menu) {
-        s.message = CentreText(kMessageWidth, "\xDB\xDE\xB3" + s.message + "\xB3\xDD\xDB");
+        s.message = CentreText(kMessageWidth, platform::cp437("█▐│") + s.message + platform::cp437("│▌█"));
         // A long message must not run over the rest of the status bar.
         if (s.message.size() > static_cast<std::size_t>(kMessageWidth)) s.message.resize(kMessageWidth);
     }

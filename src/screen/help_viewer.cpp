@@ -33,8 +33,8 @@ void drawViewerFrame() {
         PutText(left, row, 1, 6, 7);
         PutText(right, row, platform::kColumns, 6, 7);
     }
-    PutText(std::string(35, '\xDF') + platform::cp437("▌  Quorvale 7    ") + std::string(26, '\xDF'), 1, 2, 6, 7);
-    PutText(std::string(78, '\xDC'), 25, 2, 6, 7);
+    PutText(platform::cp437Run("▀", 35) + platform::cp437("▌  Quorvale 7    ") + platform::cp437Run("▀", 26), 1, 2, 6, 7);
+    PutText(platform::cp437Run("▄", 78), 25, 2, 6, 7);
 }
 
 // The help file with what the viewer needs to read it without leaving its

@@ -7,6 +7,7 @@
 #include "data/name_files.h"
 #include "frame/error_traps.h"
 #include "frame/program_state.h"
+#include "platform/glyphs.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "screen/dates.h"
@@ -258,7 +259,7 @@ void drawListHeader() {
     PutText("No.    SubAccount Name        Balance     Balance Date  Warning  Last Check", 5, 2, 0, 1);
     static constexpr int kUnderlines[][2] = {{2, 4}, {7, 26}, {29, 40}, {44, 55}, {58, 64}, {67, 76}};
     for (const auto& span : kUnderlines)
-        PutText(std::string(static_cast<std::size_t>(span[1] - span[0] + 1), '\xC4'), 6, span[0], 0, 1);
+        PutText(platform::cp437Run("─", span[1] - span[0] + 1), 6, span[0], 0, 1);
 }
 
 void showSubAccountRow(int k, int row) {

@@ -40,22 +40,23 @@ void PutText(std::string_view text, int row, int column, int fgIndex, int bgInde
 void DrawBox(int top, int bottom, int left, int right, int borderIndex, int fillIndex) {
     const int w = right - left;
     const std::string inner = w > 1 ? std::string(w - 1, ' ') : std::string();
-    auto repeat = [](int n, unsigned char ch) { return n > 0 ? std::string(n, static_cast<char>(ch)) : std::string(); };
+    const std::string rightHalf = platform::cp437("▐"), leftHalf = platform::cp437("▌"),
+                      block = platform::cp437("█");
 
-    PutText("\xDE", top, left, borderIndex, 1);
-    PutText(repeat(w - 1, 223), top, left + 1, borderIndex, fillIndex);
-    PutText("\xDD", top, right, borderIndex, 1);
+    PutText(rightHalf, top, left, borderIndex, 1);
+    PutText(platform::cp437Run("▀", w - 1), top, left + 1, borderIndex, fillIndex);
+    PutText(leftHalf, top, right, borderIndex, 1);
     for (int r = top + 1; r <= bottom - 1; ++r) {
-        PutText("\xDB", r, right + 1, 11, fillIndex);
-        PutText("\xDE", r, left, borderIndex, 1);
+        PutText(block, r, right + 1, 11, fillIndex);
+        PutText(rightHalf, r, left, borderIndex, 1);
         PutText(inner, r, left + 1, borderIndex, fillIndex);
-        PutText("\xDD", r, right, borderIndex, 11);
+        PutText(leftHalf, r, right, borderIndex, 11);
     }
-    PutText("\xDB", bottom, right + 1, 11, fillIndex);
-    PutText(repeat(w, 219), bottom + 1, left + 2, 11, fillIndex);
-    PutText("\xDE", bottom, left, borderIndex, 1);
-    PutText(repeat(w - 1, 220), bottom, left + 1, borderIndex, fillIndex);
-    PutText("\xDD", bottom, right, borderIndex, 11);
+    PutText(block, bottom, right + 1, 11, fillIndex);
+    PutText(platform::cp437Run("█", w), bottom + 1, left + 2, 11, fillIndex);
+    PutText(rightHalf, bottom, left, borderIndex, 1);
+    PutText(platform::cp437Run("▄", w - 1), bottom, left + 1, borderIndex, fillIndex);
+    PutText(leftHalf, bottom, right, borderIndex, 11);
 }
 
 std::string productBanner() {
@@ -83,15 +84,15 @@ void DrawScreenFrame() {
     g.pageActive = 0;
     ClearScreen();
 
-    std::string top = platform::cp437("╔") + std::string(78, '\xCD') + platform::cp437("╗║") +
-                      std::string(78, ' ') + platform::cp437("║╚") + std::string(78, '\xCD') +
+    std::string top = platform::cp437("╔") + platform::cp437Run("═", 78) + platform::cp437("╗║") +
+                      std::string(78, ' ') + platform::cp437("║╚") + platform::cp437Run("═", 78) +
                       platform::cp437("╝");
     PutText(top, 1, 1, 0, 1);
 
-    std::string status(80, '\xCD');
-    status[0] = '\xD5';
-    for (int c : {3, 32, 56, 68}) status[c - 1] = '\xD1';
-    status[79] = '\xB8';
+    std::string status = platform::cp437Run("═", 80);
+    status[0] = platform::cp437Char("╒");
+    for (int c : {3, 32, 56, 68}) status[c - 1] = platform::cp437Char("╤");
+    status[79] = platform::cp437Char("╕");
     PutText(status, 24, 1, 0, 1);
 
     std::string path = g.dataPath.empty() ? std::string(" ") : g.dataPath.substr(0, g.dataPath.size() - 1);
