@@ -2,14 +2,18 @@
 
 #include <array>
 #include <memory>
-#include <stdexcept>
 
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/dates.h"
 
 namespace qv {
+
+namespace {
+constexpr int kLocationRestoreScreen = 3101;
+}  // namespace
 
 using platform::Cell;
 using platform::kCells;
@@ -151,7 +155,11 @@ void SaveScreen(int slot) {
 
 void RestoreScreen(int slot) {
     auto& saved = saveSlots.at(slot);
-    if (!saved) throw std::logic_error("RestoreScreen of an empty slot");
+    // Every caller pairs the two calls; an empty slot is an invalid index.
+    if (!saved) {
+        trapError(9, kLocationRestoreScreen);
+        return;
+    }
     screenBuffer().cells = *saved;
     saved.reset();
 }

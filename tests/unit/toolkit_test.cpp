@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
@@ -92,7 +93,9 @@ TEST_F(ToolkitTest, SaveRestoreAndWaitKeyMessage) {
     PutText("world", 3, 3, 3, 4);
     RestoreScreen(2);
     EXPECT_EQ(screenText(3, 3, 5), "hello");
-    EXPECT_THROW(RestoreScreen(2), std::logic_error);
+    console->type("x");  // the error box of an invalid index, then back to the menu
+    EXPECT_THROW(RestoreScreen(2), BackToMenu);
+    EXPECT_EQ(screenText(3, 3, 5), "hello");
 
     console->type("x");
     WaitKeyMessage("PRESS ANY KEY", 25);
