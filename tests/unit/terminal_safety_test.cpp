@@ -93,10 +93,11 @@ TEST_F(TerminalSafety, EndingSignalsTakeTheShellAlongAndRemoveItsExitCommand) {
 
 TEST_F(TerminalSafety, TheShellStillEndsNormallyAndKeepsItsSignals) {
     // The shell starts with default actions and nothing blocked, whatever
-    // the program does around the start.
+    // the program does around the start. (Read by a command the script
+    // becomes, since the shell blocks signals itself while it waits.)
     std::string shell;
     const pid_t program = programInShell(
-        "#!/bin/sh\necho $$ > shell.pid\ngrep -E '^Sig(Blk|Ign)' /proc/$$/status > signals.txt\nexit 0\n", shell);
+        "#!/bin/sh\necho $$ > shell.pid\nexec grep -E '^Sig(Blk|Ign)' /proc/self/status > signals.txt\n", shell);
     ASSERT_FALSE(shell.empty());
     int status = 0;
     ASSERT_EQ(::waitpid(program, &status, 0), program);
