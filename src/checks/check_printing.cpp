@@ -246,9 +246,10 @@ bool PrintCheck(CheckRun& run, bool test) {
             break;
         }
     }
-    // Only a check sent whole counts as printed; Esc after its last line
-    // still ends the run.
-    const bool whole = sent == page.size();
+    // Only a check sent whole counts as printed (a printer command must
+    // have taken it); Esc after its last line still ends the run.
+    const bool whole = sent == page.size() &&
+                       attempt(kLocationPrintLine, [&] { return platform::syncFile(run.printer); }) == 0;
     if (whole && !test) markPrinted(run.recordNumber);
     RestoreScreen(2);
     return whole && !stopped;

@@ -151,16 +151,37 @@ int readWorkRecord(long recordNumber) {
     return error;
 }
 
-int writeWorkRecord(long recordNumber) {
+namespace {
+
+// Another program may have cut the open data file short or deleted it since
+// it was opened (while a message waited for a key). A record written in
+// place must still be whole in the file, and an append must follow its last
+// whole record; otherwise the write would leave records of zeros, or go to
+// no file at all: 63.
+int changedUnderneath(long recordNumber, bool append) {
+    long long length = 0;
+    if (platform::fileLength(dataFile(), length) != 0) return 0;  // the write reports it
+    if (!platform::fileStillNamed(dataFile())) return kBadRecordNumber;
+    const long whole = static_cast<long>(length / kRecordLength);
+    const bool fits = append ? recordNumber == std::max<long>(whole, kFirstDataRecord - 1) + 1 : recordNumber <= whole;
+    return fits ? 0 : kBadRecordNumber;
+}
+
+int writeDataRecord(long recordNumber, bool append) {
     const std::string image = encodeRecord(g.workRecord);
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        if (const int changed = changedUnderneath(recordNumber, append)) return changed;
         return platform::writeRecord(dataFile(), recordNumber, image);
     });
 }
 
+}  // namespace
+
+int writeWorkRecord(long recordNumber) { return writeDataRecord(recordNumber, false); }
+
 int appendWorkRecord() {
-    const int error = writeWorkRecord(g.nextRecord);
+    const int error = writeDataRecord(g.nextRecord, true);
     if (error == 0) ++g.nextRecord;
     return error;
 }

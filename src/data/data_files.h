@@ -28,6 +28,9 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber);
 // Records of the open data file (3 and up) through the working record, under
 // the caller's error trap. Records 1 and 2 belong to the sibling programs
 // and are refused. They return the system's error number, 0 on success.
+// A write in place needs the record whole in the file as it is now, an
+// append needs nextRecord right after its last whole record: a file that
+// another program cut short or deleted meanwhile gives 63.
 int readWorkRecord(long recordNumber);
 int writeWorkRecord(long recordNumber);
 int appendWorkRecord();  // at nextRecord, which then advances

@@ -185,7 +185,7 @@ void ExportData() {
     int error = 0;
     auto abandon = [&] {
         platform::closeFile(output);
-        if (!isDevice(outputName)) platform::deleteFile(outputName);
+        if (!isDevice(outputName)) platform::discardOutput(outputName);
     };
     try {
         WalkRecords(selection, [&](long) {

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +39,24 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kMaxLine = kMaxLineLength;
 
 constexpr int kDefaultRecordLength = 128;
+constexpr int kReadOnly = 70;
+
+// The faults of the test seam (failWriteAfter, failOpenForWrite).
+struct InjectedFaults {
+    int writesLeft = 0;
+    int writeError = 0;
+    int openError = 0;
+};
+InjectedFaults injected;
+
+// Bytes of a write that reach the disk: all of them, or half when this
+// write is the one that the seam fails (its error in `error`).
+std::size_t injectedWriteLimit(std::size_t size, int& error) {
+    error = 0;
+    if (injected.writesLeft <= 0 || --injected.writesLeft > 0) return size;
+    error = injected.writeError;
+    return size / 2;
+}
 
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -174,6 +195,21 @@ int startPrinterCommand(File& file, const std::string& command) {
     return 0;
 }
 
+// Waits until the printer command has read what was sent to it. A command
+// that ends first has not printed the rest: 57, as a faulty device.
+int waitUntilTaken(const File& file) {
+    for (;;) {
+        int unread = 0;
+        if (::ioctl(file.fd, FIONREAD, &unread) != 0 || unread <= 0) return 0;
+        siginfo_t info{};
+        // Looked at, not reaped: closeFile still waits for its exit status.
+        if (::waitid(P_PID, static_cast<id_t>(file.pipePid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == file.pipePid)
+            return kIoError;
+        ::poll(nullptr, 0, 5);
+    }
+}
+
 int openPrinter(File& file, int port) {
     const std::string variable = "QV7LPT" + std::to_string(port);
     const char* value = std::getenv(variable.c_str());
@@ -245,8 +281,9 @@ void appendCapped(std::string& text, unsigned char c) {
 }
 
 int writeAll(int fd, std::string_view bytes) {
+    int fault = 0;
     const char* p = bytes.data();
-    std::size_t left = bytes.size();
+    std::size_t left = injectedWriteLimit(bytes.size(), fault);
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
@@ -256,12 +293,13 @@ int writeAll(int fd, std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    return 0;
+    return fault;
 }
 
 int writeAllAt(int fd, std::string_view bytes, off_t offset) {
+    int fault = 0;
     const char* p = bytes.data();
-    std::size_t left = bytes.size();
+    std::size_t left = injectedWriteLimit(bytes.size(), fault);
     while (left > 0) {
         ssize_t n = ::pwrite(fd, p, left, offset);
         if (n < 0) {
@@ -272,14 +310,15 @@ int writeAllAt(int fd, std::string_view bytes, off_t offset) {
         offset += n;
         left -= static_cast<std::size_t>(n);
     }
-    return 0;
+    return fault;
 }
 
 int openRandom(File& file, const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    int fd = injected.openError ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (injected.openError || errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A read-only data file can still be read; writes report 70.
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        file.readOnly = fd >= 0;
     }
     if (fd < 0) {
         int err = errno;
@@ -363,6 +402,7 @@ int openFile(File& file, const std::string& path, OpenMode mode, int recordLengt
     }
     if (path.empty()) return kBadFileName;
     if (mode == OpenMode::Random) return openRandom(file, path);
+    if (output && injected.openError) return injected.openError;
 
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -382,8 +422,8 @@ int openFile(File& file, const std::string& path, OpenMode mode, int recordLengt
 }
 
 int closeFile(File& file) {
-    int result = 0;
-    if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR) result = errorNumberOf(errno);
+    int result = file.pipePid > 0 && file.fd >= 0 ? waitUntilTaken(file) : 0;
+    if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR && result == 0) result = errorNumberOf(errno);
     if (file.pipePid > 0) {
         int status = 0;
         pid_t r;
@@ -500,7 +540,10 @@ int readRecord(File& file, long recordNumber, std::string& bytes) {
 int writeRecord(File& file, long recordNumber, std::string_view bytes) {
     if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
     if (recordNumber < 1) return kBadRecordNumber;
+    // Opened for reading only: the write would fail as a bad file number.
+    if (file.readOnly) return kReadOnly;
     if (file.fd < 0) {
+        if (injected.openError) return injected.openError;
         int fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) return errorForPath(errno, file.path);
         file.fd = fd;
@@ -509,7 +552,28 @@ int writeRecord(File& file, long recordNumber, std::string_view bytes) {
     const std::size_t length = static_cast<std::size_t>(file.recordLength);
     std::string record(bytes.substr(0, std::min(bytes.size(), length)));
     record.resize(length, '\0');
-    return writeAllAt(file.fd, record, static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(length));
+    const off_t at = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(length);
+
+    // A record is written whole or not at all: a write that fails half-way
+    // (a disk filling up, a device error) puts back what the file held.
+    struct stat st{};
+    const bool known = ::fstat(file.fd, &st) == 0;
+    std::string old;
+    if (known && st.st_size > at) {
+        old.resize(std::min(length, static_cast<std::size_t>(st.st_size - at)));
+        if (::pread(file.fd, old.data(), old.size(), at) != static_cast<ssize_t>(old.size())) old.clear();
+    }
+    const int error = writeAllAt(file.fd, record, at);
+    if (error != 0 && known) {
+        if (!old.empty()) writeAllAt(file.fd, old, at);
+        if (st.st_size < at + static_cast<off_t>(length) && ::ftruncate(file.fd, st.st_size) != 0) return error;
+    }
+    return error;
+}
+
+bool fileStillNamed(const File& file) {
+    struct stat st{};
+    return file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_nlink > 0;
 }
 
 int fileLength(const File& file, long long& length) {
@@ -522,7 +586,8 @@ int fileLength(const File& file, long long& length) {
 }
 
 int syncFile(File& file) {
-    if (file.fd < 0 || file.isScreen || file.pipePid > 0) return 0;
+    if (file.pipePid > 0 && file.fd >= 0) return waitUntilTaken(file);
+    if (file.fd < 0 || file.isScreen) return 0;
     int r;
     do {
         r = ::fsync(file.fd);
@@ -543,6 +608,22 @@ bool sameDirectory(const std::string& a, const std::string& b) {
     if (::stat(a.empty() ? "." : a.c_str(), &sa) != 0 || ::stat(b.empty() ? "." : b.c_str(), &sb) != 0)
         return a == b;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int discardOutput(const std::string& path) {
+    if (path.empty()) return kBadFileName;
+    struct stat link{}, target{};
+    if (::lstat(path.c_str(), &link) != 0) return errorForPath(errno, path);
+    if (S_ISLNK(link.st_mode)) {
+        // What the link leads to goes if it is an ordinary file; the link
+        // stays, so that the next output goes where it pointed.
+        char resolved[PATH_MAX];
+        if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !::realpath(path.c_str(), resolved))
+            return 0;
+        return ::unlink(resolved) == 0 ? 0 : errorForPath(errno, resolved);
+    }
+    if (!S_ISREG(link.st_mode)) return 0;
+    return deleteFile(path);
 }
 
 bool fileExists(const std::string& path) {
@@ -634,6 +715,7 @@ int replaceThroughUnnamedFile(const std::string& path, std::string_view contents
 int replaceFile(const std::string& path, std::string_view contents) {
     ignoreWriteSignals();
     if (path.empty()) return kBadFileName;
+    if (injected.openError) return injected.openError;
     if (int error = replaceThroughUnnamedFile(path, contents); error >= 0) return error;
 
     std::string temp = path + ".XXXXXX";
@@ -663,5 +745,12 @@ int listDirectory(const std::string& path, std::vector<std::string>& names) {
     std::sort(names.begin(), names.end());
     return err ? errorNumberOf(err) : 0;
 }
+
+void failWriteAfter(int n, int error) {
+    injected.writesLeft = std::max(n, 0);
+    injected.writeError = error;
+}
+
+void failOpenForWrite(int error) { injected.openError = error; }
 
 }  // namespace qv::platform

@@ -1,0 +1,287 @@
+// Export, import and transfer under faults: a destination that is a link to
+// /dev/full, a disk that fills up in the middle of a record, a read-only
+// data directory, and a data file cut short or deleted by another program
+// while the function waits for a key. The message of the error table shows,
+// the program goes on, and every data file keeps whole records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/record.h"
+#include "exchange/export_data.h"
+#include "exchange/import_data.h"
+#include "exchange/transfer_data.h"
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "exchange_test_support.h"
+#include "fault_test_support.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::makeRecord;
+
+const std::string kInvalidFileData = "INVALID FILE DATA, RETRY";
+
+std::vector<record> ledger(int count, int firstCheck = 100) {
+    std::vector<record> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(makeRecord({.kind = i % 3 == 1 ? 'D' : 'C', .month = 1 + i % 12, .day = 1 + i % 28, .year = 91,
+                                  .amount = 10.0 + i, .payee = "Payee " + std::to_string(i), .group = 1 + i % 4,
+                                  .check = static_cast<float>(firstCheck + i)}));
+    return out;
+}
+
+// A delimited checking line of the export for each record.
+std::string importFile(const std::vector<record>& records) {
+    std::string text;
+    for (const record& r : records) text += exportLine(r, true, false);
+    return text;
+}
+
+// What an import stores for a line: the printed mark "N" and its record number.
+record imported(record r, long number) {
+    r.quantity = static_cast<double>(number);
+    r.printMark = 'N';
+    r.markB = r.kind == 'P' || r.kind == 'R' || r.kind == 'O' ? 'Y' : 'N';
+    return r;
+}
+
+record deleted(record r) {
+    r.kind = 'Z';
+    r.month = r.day = r.year = 0;
+    r.markA = r.markB = 'N';
+    r.amount = 0;
+    r.groupNumber = 0;
+    r.checkNumber = 0;
+    r.payee.assign(kPayeeLength, ' ');
+    return r;
+}
+
+std::string startImage() {
+    std::string image(kRecordLength, '\x11');
+    image[0] = 26;
+    return image;
+}
+
+struct FaultExchange : test::ExchangeFixture {
+    test::WatchingConsole* watch = nullptr;
+
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        watch = &test::installWatchingConsole();
+        console = watch;
+    }
+    void TearDown() override {
+        platform::failWriteAfter(0);
+        platform::failOpenForWrite(0);
+        ExchangeFixture::TearDown();
+    }
+    static std::string importKeys(std::map<int, std::string> texts = {}) {
+        texts.emplace(5, "IN.TXT");
+        return test::formKeys(FieldTable::Import, texts);
+    }
+    static std::string exportKeys(std::map<int, std::string> texts) {
+        texts.emplace(5, "OUT.TXT");
+        texts.emplace(13, "1");
+        texts.emplace(14, "99999");
+        return test::formKeys(FieldTable::Export, texts);
+    }
+    static std::string transferKeys(std::map<int, std::string> texts) {
+        texts.emplace(12, "1");
+        texts.emplace(13, "99999");
+        return test::formKeys(FieldTable::Transfer, texts);
+    }
+};
+
+// A failed export leaves no export under its name, but a link stays a link:
+// one to a device is left alone, one to a file loses that half-written file
+// and keeps its name for the next export.
+TEST_F(FaultExchange, ExportThroughALinkToAFullDevice) {
+    const std::string source = test::dataImage(ledger(40));
+    writeFile("7CHECK1.DAT", source);
+    fs::create_symlink("/dev/full", "OUT.TXT");
+    EXPECT_EQ(run(ExportData, exportKeys({{6, "ALL"}, {12, "Y"}}) + "x"), "menu");
+    EXPECT_TRUE(watch->shown(test::kDiskFull));
+    EXPECT_EQ(readFile("7CHECK1.DAT"), source) << "the move deleted nothing";
+    ASSERT_TRUE(fs::is_symlink("OUT.TXT")) << "the link to the device stays";
+    EXPECT_EQ(fs::read_symlink("OUT.TXT"), "/dev/full");
+
+    fs::remove("OUT.TXT");
+    fs::create_directories("shared");
+    writeFile("shared/REAL.TXT", "an older export");
+    fs::create_symlink("shared/REAL.TXT", "OUT.TXT");
+    std::string result;
+    {
+        test::FileSizeLimit limit(1000);
+        result = run(ExportData, exportKeys({{6, "ALL"}, {12, "Y"}}) + "x");
+    }
+    EXPECT_EQ(result, "menu");
+    EXPECT_EQ(readFile("7CHECK1.DAT"), source);
+    EXPECT_TRUE(fs::is_symlink("OUT.TXT"));
+    EXPECT_FALSE(fs::exists("shared/REAL.TXT")) << "no half export where the link leads";
+
+    ASSERT_EQ(run(ExportData, exportKeys({{6, "ALL"}})), "returned") << "the next export goes through the link";
+    EXPECT_EQ(readFile("shared/REAL.TXT"), importFile(ledger(40)));
+}
+
+// The n-th write of the import fails half-way, as on a disk that fills up:
+// the records stored before it stay, none is left half, and the start record
+// is written whole or not at all.
+TEST_F(FaultExchange, ImportOnADiskThatFillsUpMidRecord) {
+    const std::vector<record> old = ledger(2, 10);
+    const std::vector<record> lines = ledger(6);
+    writeFile("IN.TXT", importFile(lines));
+    for (bool existing : {false, true}) {
+        // Six record writes, then the start record: the seventh write.
+        for (int n = 1; n <= 7; ++n) {
+            const std::string what = (existing ? "into 2 records, write " : "into no file, write ") + std::to_string(n);
+            fs::remove("7CHECK1.DAT");
+            if (existing) writeFile("7CHECK1.DAT", test::dataImage(old));
+            writeFile("7INITC1.DAT", startImage());
+            watch->boxes.clear();
+            platform::failWriteAfter(n);
+            // A record that fails ends the import; the start record's failure
+            // is shown under the file trap, and the import ends after it.
+            EXPECT_EQ(run(ImportData, importKeys() + "x"), n <= 6 ? "menu" : "returned") << what;
+            platform::failWriteAfter(0);
+            EXPECT_TRUE(watch->shown(test::kDiskFull)) << what;
+
+            const std::string image = fs::exists("7CHECK1.DAT") ? readFile("7CHECK1.DAT") : "";
+            ASSERT_TRUE(test::wholeRecords(image)) << what << ": " << image.size() << " bytes";
+            std::vector<record> expected = existing ? old : std::vector<record>{};
+            const long first = static_cast<long>(expected.size()) + 3;
+            for (int i = 0; i < std::min(n - 1, 6); ++i) expected.push_back(imported(lines[i], first + i));
+            EXPECT_EQ(test::described(test::recordsOf(image)), test::described(expected)) << what;
+            EXPECT_EQ(readFile("7INITC1.DAT"), startImage()) << what << ": the start record is not written half";
+        }
+    }
+}
+
+// The n-th write of a move fails half-way: while the copies are written the
+// destination takes them all back; while the source records are deleted, each
+// is deleted whole or kept whole, and every record deleted has its copy.
+TEST_F(FaultExchange, MoveOnADiskThatFillsUpMidRecord) {
+    fs::create_directories("archive");
+    const std::vector<record> source = ledger(5);
+    const std::vector<record> kept = ledger(2, 500);
+    for (int n = 1; n <= 10; ++n) {
+        const std::string what = "write " + std::to_string(n);
+        writeFile("7CHECK1.DAT", test::dataImage(source));
+        writeFile("archive/7CHECK1.DAT", test::dataImage(kept));
+        watch->boxes.clear();
+        platform::failWriteAfter(n);
+        EXPECT_EQ(run(TransferData, transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}}) + "x"), "menu")
+            << what;
+        platform::failWriteAfter(0);
+        EXPECT_TRUE(watch->shown(test::kDiskFull)) << what;
+
+        const std::string from = readFile("7CHECK1.DAT");
+        const std::string to = readFile("archive/7CHECK1.DAT");
+        ASSERT_TRUE(test::wholeRecords(from) && test::wholeRecords(to)) << what;
+        std::vector<record> expectedTo = kept;
+        std::vector<record> expectedFrom = source;
+        if (n > 5) {
+            expectedTo.insert(expectedTo.end(), source.begin(), source.end());
+            for (int i = 0; i < n - 6; ++i) expectedFrom[static_cast<std::size_t>(i)] = deleted(source[i]);
+        }
+        EXPECT_EQ(test::described(test::recordsOf(to)), test::described(expectedTo)) << what;
+        EXPECT_EQ(test::described(test::recordsOf(from)), test::described(expectedFrom)) << what;
+    }
+}
+
+// A read-only data directory takes no new file: each function says so at
+// its path field and goes on, and nothing changes.
+TEST_F(FaultExchange, ReadOnlyDataDirectory) {
+    fs::create_directories("archive");
+    writeFile("7CHECK1.DAT", test::dataImage(ledger(4)));
+    writeFile("archive/7CHECK1.DAT", test::dataImage(ledger(1)));
+    writeFile("IN.TXT", importFile(ledger(3)));
+    const std::string data = readFile("7CHECK1.DAT");
+    struct Case {
+        const char* what;
+        void (*function)();
+        std::string keys;
+        int field;
+    };
+    const Case cases[] = {
+        {"import into it", ImportData, importKeys(), 2},
+        {"export and delete from it", ExportData, exportKeys({{6, "ALL"}, {12, "Y"}}), 2},
+        {"move from it", TransferData, transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}}), 2},
+    };
+    test::ReadOnlyDirectory readOnly(directory);
+    RecordProperty("read_only_directory", readOnly.way());
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.function, c.keys), "waiting") << c.what << " (" << readOnly.way() << ")";
+        EXPECT_EQ(statusMessage(), "BAD PATH") << c.what;
+        EXPECT_EQ(cursorField(), c.field) << c.what;
+        EXPECT_EQ(run(c.function, c.keys + "<Esc>"), "returned") << c.what;
+        EXPECT_EQ(readFile("7CHECK1.DAT"), data) << c.what;
+    }
+    EXPECT_FALSE(fs::exists("OUT.TXT"));
+    EXPECT_FALSE(fs::exists("ERASE.ME"));
+}
+
+// Another program cuts the receiving file short (inside a record) or deletes
+// it while the import waits in its data-error dialog. The import must then
+// neither leave a gap of zero records nor write into a file no longer there:
+// it stops with the error box, and the start record is not written.
+TEST_F(FaultExchange, ReceivingFileCutOrDeletedDuringTheDialog) {
+    std::vector<record> lines = ledger(4);
+    lines[1].month = 13;  // the dialog stops at line 2
+    writeFile("IN.TXT", importFile(lines));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::size_t size;  // of 7CHECK1.DAT afterwards, 0 when it is gone
+    };
+    const Case cases[] = {
+        {"cut inside record 4", [] { fs::resize_file("7CHECK1.DAT", 3 * kRecordLength + 20); },
+         3 * kRecordLength + 20},
+        {"cut to record 3", [] { fs::resize_file("7CHECK1.DAT", 3 * kRecordLength); }, 3 * kRecordLength},
+        {"deleted", [] { fs::remove("7CHECK1.DAT"); }, 0},
+    };
+    for (const Case& c : cases) {
+        writeFile("7CHECK1.DAT", test::dataImage(ledger(3, 900)));
+        writeFile("7INITC1.DAT", startImage());
+        watch->boxes.clear();
+        watch->trigger = "Data error in input record 2";
+        watch->action = c.change;
+        EXPECT_EQ(run(ImportData, importKeys() + "Sx"), "menu") << c.what;
+        EXPECT_TRUE(watch->shown(kInvalidFileData)) << c.what;
+        EXPECT_EQ(fs::exists("7CHECK1.DAT") ? fs::file_size("7CHECK1.DAT") : 0u, c.size) << c.what;
+        for (const record& r : test::recordsOf(fs::exists("7CHECK1.DAT") ? readFile("7CHECK1.DAT") : ""))
+            EXPECT_NE(r.kind, '\0') << c.what << ": no record of zeros";
+        EXPECT_EQ(readFile("7INITC1.DAT"), startImage()) << c.what;
+    }
+}
+
+// The exchange screen opens the source again after every pass of its form,
+// so a source cut short while the form waits is walked as it is then: only
+// its whole records are moved, and nothing is written past its end.
+TEST_F(FaultExchange, SourceCutWhileTheScreenWaits) {
+    fs::create_directories("archive");
+    const std::vector<record> source = ledger(5);
+    writeFile("7CHECK1.DAT", test::dataImage(source));
+    const long cut = 5 * kRecordLength + 30;  // records 3-5 whole, record 6 half
+    watch->trigger = "MUST BE 1 TO 255";
+    watch->action = [cut] { fs::resize_file("7CHECK1.DAT", static_cast<std::uintmax_t>(cut)); };
+    // Group 999 shows the group list; the group is then corrected to ALL.
+    const std::string keys =
+        transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {10, "999"}, {11, "Y"}}) + "x" + "ALL<End>";
+    ASSERT_EQ(run(TransferData, keys), "returned");
+    EXPECT_EQ(test::described(test::recordsOf(readFile("archive/7CHECK1.DAT"))),
+              test::described({source[0], source[1], source[2]}));
+    const std::string after = readFile("7CHECK1.DAT");
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(cut)) << "nothing written past the end";
+    const auto left = test::recordsOf(after);
+    ASSERT_EQ(left.size(), 3u);
+    for (const record& r : left) EXPECT_EQ(r.kind, 'Z');
+}
+
+}  // namespace
+}  // namespace qv

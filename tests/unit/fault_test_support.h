@@ -1,0 +1,137 @@
+// What the fault-injection tests share: a read-only directory (a real
+// read-only mount where this process may mount, the file layer's seam
+// elsewhere), a console that lets another "program" act while this one
+// waits for a key, the messages shown, and checks of whole records.
+#pragma once
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/record.h"
+#include "platform/files.h"
+#include "platform/memory_backend.h"
+
+namespace qv::test {
+
+// A mount namespace of this process's own, made once, so that no mount of a
+// test outlives the test process however it ends.
+inline bool privateMounts() {
+    static const bool possible =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return possible;
+}
+
+// Makes a directory (absolute path; the current one in these tests) read-only
+// while it lives: a read-only bind mount of it onto itself when mounts are
+// allowed here, otherwise the file layer's seam (failOpenForWrite).
+struct ReadOnlyDirectory {
+    std::string path;
+    bool mounted = false;
+
+    explicit ReadOnlyDirectory(const std::filesystem::path& directory) : path(directory.string()) {
+        mounted = privateMounts() && ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (mounted && ::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount2(path.c_str(), MNT_DETACH);
+            mounted = false;
+        }
+        if (mounted) {
+            // The working directory still names the directory under the mount.
+            std::filesystem::current_path(path);
+        } else {
+            platform::failOpenForWrite(70);
+        }
+    }
+    ~ReadOnlyDirectory() {
+        if (!mounted) {
+            platform::failOpenForWrite(0);
+            return;
+        }
+        std::filesystem::current_path("/");
+        ::umount2(path.c_str(), MNT_DETACH);
+        std::filesystem::current_path(path);
+    }
+    const char* way() const { return mounted ? "read-only mount" : "file-layer seam"; }
+};
+
+inline bool screenShows(const std::string& text) {
+    for (int row = 1; row <= platform::kRows; ++row)
+        if (platform::screenRow(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The memory console, which also notes the error and warning boxes shown
+// and runs an action once, the first time the program waits for a key while
+// the screen shows a text (another program changing the files meanwhile).
+struct WatchingConsole : platform::MemoryConsole {
+    std::vector<std::string> boxes;  // first line of each box, as shown
+    std::string trigger;
+    std::function<void()> action;
+
+    std::string readKey(int timeoutMs) override {
+        const std::string heading = platform::screenText(7, 28, 29);
+        if (heading.find("ERROR MESSAGE") != std::string::npos ||
+            heading.find("Warning Message") != std::string::npos) {
+            std::string line = platform::screenText(11, 28, 32);
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (boxes.empty() || boxes.back() != line) boxes.push_back(line);
+        }
+        if (action && screenShows(trigger)) {
+            auto run = std::move(action);
+            action = nullptr;
+            run();
+        }
+        return MemoryConsole::readKey(timeoutMs);
+    }
+    bool shown(const std::string& line) const {
+        for (const auto& b : boxes)
+            if (b == line) return true;
+        return false;
+    }
+};
+
+inline WatchingConsole& installWatchingConsole() {
+    auto console = std::make_unique<WatchingConsole>();
+    WatchingConsole& ref = *console;
+    platform::installConsole(std::move(console));
+    return ref;
+}
+
+inline const std::string kDiskFull = "DISK FULL.  START NEW DISK";
+
+// Records 3 and up of a data file image, and whether it holds whole ones only.
+inline std::vector<record> recordsOf(const std::string& image) {
+    std::vector<record> out;
+    for (std::size_t at = 2 * kRecordLength; at + kRecordLength <= image.size(); at += kRecordLength)
+        out.push_back(decodeRecord(std::string_view(image).substr(at, kRecordLength)));
+    return out;
+}
+inline bool wholeRecords(const std::string& image) { return image.size() % kRecordLength == 0; }
+
+// Records as readable lines, so that a failing comparison shows which differ.
+inline std::vector<std::string> described(const std::vector<record>& records) {
+    std::vector<std::string> out;
+    for (const record& r : records) {
+        std::string text = encodeRecord(r), line;
+        for (unsigned char c : text) {
+            static const char* hex = "0123456789ABCDEF";
+            if (c >= 32 && c < 127) {
+                line += static_cast<char>(c);
+            } else {
+                line += '\\';
+                line += hex[c >> 4];
+                line += hex[c & 15];
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace qv::test
