@@ -1,0 +1,86 @@
+# SIGKILL at random moments of an import of 30,000 lines into an empty
+# account: every round leaves 7CHECK1.DAT with whole records only, each the
+# record of its line (in order, numbered, nothing twice), and a start record
+# that is whole or not written; the program then starts normally to the
+# menu bar and quits.
+source "$(dirname "$0")/lib.sh"
+install_programs
+LINES=30000
+
+# Line i: a check of i + 0.5 dollars, stored at record i + 2.
+awk -v n=$LINES 'BEGIN { for (i = 1; i <= n; i++)
+    printf "\"C\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.5,\" \"\r\n", 1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' \
+    > "$WORK/IN.TXT"
+
+# Checks the records of the file: its length, then for record n (3 and up)
+# the kind, the line's date and amount, the record number in the quantity
+# and the print mark N. Prints the number of records.
+check_records() {
+    local file="$1" size records
+    size=$(stat -c %s "$file")
+    [ $((size % 64)) = 0 ] || fail "$(basename "$file") is $size bytes: not whole records"
+    records=$((size / 64 - 2))
+    [ $records -le $LINES ] || fail "$(basename "$file") holds $records records"
+    [ $records -le 0 ] && { echo 0; return; }
+    local bad
+    bad=$( { od -An -v -w64 -tu1 -j128 "$file" | awk '{ print $1, $2, $3, $4, $62 }'; } |
+        paste -d' ' - <(od -An -v -w64 -tf8 -j139 "$file" | awk '{ print $1 }') \
+                     <(od -An -v -w64 -tf8 -j173 "$file" | awk '{ print $1 }') |
+        awk '{ n = NR; i = n;
+               if ($1 != 67 || $2 != 1 + i % 12 || $3 != 1 + i % 28 || $4 != 91 || $5 != 78 ||
+                   $6 != i + 0.5 || $7 != n + 2) { print "record " n + 2 ": " $0; exit } }')
+    [ -z "$bad" ] || fail "$(basename "$file"): $bad"
+    echo $records
+}
+
+# Starts the import screen and fills it in up to its last Enter.
+start_import() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -f "$WORK/exit-status" "$WORK/7CHECK1.DAT" "$WORK/7INITC1.DAT"
+    start_program FUi
+    wait_for "Send data to:"
+    keys 1 Enter Enter 1 Enter IN.TXT
+}
+
+# How long a whole import takes in this build: the kills fall inside it.
+start_import
+started=$(date +%s%N)
+keys Enter
+wait_for "iMport data"
+duration=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$(check_records "$WORK/7CHECK1.DAT")" = $LINES ] || fail "the whole import did not store every line"
+[ "$(stat -c %s "$WORK/7INITC1.DAT")" = 64 ] || fail "the whole import wrote no start record"
+echo "a whole import: $duration ms"
+
+midway=0
+for round in 1 2 3 4 5 6; do
+    start_import
+    pid=$(program_pid)
+    # From at once to the end of the import.
+    delay=$(awk -v r=$RANDOM -v d=$duration 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
+    keys Enter
+    sleep "$delay"
+    kill -KILL "$pid" 2>/dev/null || true
+    status=$(wait_exit)
+    [ "$status" = 137 ] || fail "round $round: the program was not killed (status $status)"
+    records=0
+    [ -e "$WORK/7CHECK1.DAT" ] && records=$(check_records "$WORK/7CHECK1.DAT")
+    if [ -e "$WORK/7INITC1.DAT" ]; then
+        [ "$(stat -c %s "$WORK/7INITC1.DAT")" = 64 ] || fail "round $round: a start record that is not whole"
+    fi
+    [ "$records" -gt 0 ] && [ "$records" -lt $LINES ] && midway=$((midway + 1))
+    echo "round $round: killed after ${delay}s with $records of $LINES records stored"
+done
+[ $midway -gt 0 ] || fail "no round was killed in the middle of the import"
+
+# The program starts normally on what the last kill left.
+tmux -L "$SOCKET" kill-server 2>/dev/null || true
+rm -f "$WORK/exit-status"
+start_program F589
+wait_for "Hit first capital letter to choose"
+keys q
+wait_for "Press ENTER or END key to save all data"
+keys Enter
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status after the restart"
+pass

@@ -1,0 +1,91 @@
+# SIGKILL at random moments of a move of 30,000 records to an archive
+# directory: the archive always holds whole records, the first ones of the
+# source in order; the source keeps every record, or has its first records
+# deleted only when all of them are in the archive; then the program starts
+# normally to the menu bar and quits.
+source "$(dirname "$0")/lib.sh"
+install_programs
+LINES=30000
+mkdir "$WORK/archive"
+
+awk -v n=$LINES 'BEGIN { for (i = 1; i <= n; i++)
+    printf "\"%s\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.25,\" \"\r\n", substr("CDPW", 1 + i % 4, 1),
+        1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' > "$WORK/IN.TXT"
+
+# The source: the import of those lines, run to its end.
+start_program FUi
+wait_for "Send data to:"
+keys 1 Enter Enter 1 Enter IN.TXT Enter
+wait_for "iMport data"
+cp "$WORK/7CHECK1.DAT" "$WORK/source.original"
+SIZE=$(stat -c %s "$WORK/source.original")
+[ "$SIZE" = $(( (LINES + 2) * 64 )) ] || fail "the source holds $SIZE bytes"
+
+# Account 1 to account 1 in archive/, all sub-accounts, deleted as moved,
+# REC 1 to 99999; up to its last Enter.
+start_move() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -f "$WORK/exit-status" "$WORK/archive/7CHECK1.DAT"
+    cp "$WORK/source.original" "$WORK/7CHECK1.DAT"
+    start_program FUT
+    wait_for "Send data to:"
+    keys Enter Enter 1 Enter archive Enter
+    keys ALL Enter Enter Enter Enter Enter Y
+    keys 1 Enter 99999 Enter Enter Enter Enter Enter
+}
+
+# Checks both files; prints the records in the archive and deleted in the source.
+check_files() {
+    local archive="$WORK/archive/7CHECK1.DAT" source="$WORK/7CHECK1.DAT" copied=0 deleted
+    if [ -e "$archive" ]; then
+        local size
+        size=$(stat -c %s "$archive")
+        [ $((size % 64)) = 0 ] || fail "the archive is $size bytes: not whole records"
+        copied=$((size / 64 - 2))
+        [ $copied -le 0 ] || cmp -s -i 128 -n $((copied * 64)) "$archive" "$WORK/source.original" ||
+            fail "the archive does not hold the first $copied records of the source"
+    fi
+    [ "$(stat -c %s "$source")" = "$SIZE" ] || fail "the source changed its length"
+    # The deleted records: kind Z with no date, from record 3 on.
+    deleted=$(od -An -v -w64 -tu1 -j128 "$source" |
+        awk '$1 == 90 && $2 == 0 && $3 == 0 && $4 == 0 { n++; next } { exit } END { print n + 0 }')
+    cmp -s -i $(( (deleted + 2) * 64 )) "$source" "$WORK/source.original" ||
+        fail "the source records after the $deleted deleted ones changed"
+    [ "$deleted" = 0 ] || [ $copied = $LINES ] || fail "$deleted records deleted with $copied in the archive"
+    echo "$copied $deleted"
+}
+
+start_move
+started=$(date +%s%N)
+keys Enter
+wait_for "iMport data"
+duration=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$(check_files)" = "$LINES $LINES" ] || fail "the whole move did not move every record"
+echo "a whole move: $duration ms"
+
+midway=0
+for round in 1 2 3 4 5 6; do
+    start_move
+    pid=$(program_pid)
+    delay=$(awk -v r=$RANDOM -v d=$duration 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
+    keys Enter
+    sleep "$delay"
+    kill -KILL "$pid" 2>/dev/null || true
+    status=$(wait_exit)
+    [ "$status" = 137 ] || fail "round $round: the program was not killed (status $status)"
+    read -r copied deleted <<< "$(check_files)"
+    [ "$deleted" -lt $LINES ] && midway=$((midway + 1))
+    echo "round $round: killed after ${delay}s with $copied records in the archive, $deleted deleted in the source"
+done
+[ $midway -gt 0 ] || fail "no round was killed in the middle of the move"
+
+tmux -L "$SOCKET" kill-server 2>/dev/null || true
+rm -f "$WORK/exit-status"
+start_program F589
+wait_for "Hit first capital letter to choose"
+keys q
+wait_for "Press ENTER or END key to save all data"
+keys Enter
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status after the restart"
+pass
