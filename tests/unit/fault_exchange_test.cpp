@@ -194,6 +194,49 @@ TEST_F(FaultExchange, MoveOnADiskThatFillsUpMidRecord) {
     }
 }
 
+// A real full disk (a small file system of its own): the import keeps the
+// whole records it stored, the move takes back what it appended and deletes
+// nothing, the export leaves no half file; the disk-full box every time.
+TEST_F(FaultExchange, AFullFileSystem) {
+    if (!test::privateMounts()) GTEST_SKIP() << "no mounts here; the seam tests cover a disk that fills up";
+    const std::vector<record> many = ledger(1500);  // 96 KB of records
+    writeFile("IN.TXT", importFile(many));
+    writeFile("7CHECK1.DAT", test::dataImage(many));
+    const std::string source = readFile("7CHECK1.DAT");
+    struct Case {
+        const char* what;
+        void (*function)();
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"import into it", ImportData, importKeys({{2, "small"}})},
+        {"move into it", TransferData, transferKeys({{3, "1"}, {4, "small"}, {5, "ALL"}, {11, "Y"}})},
+        {"export into it", ExportData, exportKeys({{4, "small"}, {6, "ALL"}, {12, "Y"}})},
+    };
+    for (const Case& c : cases) {
+        test::SmallFileSystem small("small", 64 * 1024);
+        ASSERT_TRUE(small.mounted) << c.what;
+        // The archive and the receiving file hold two records, and a start record.
+        writeFile("small/7CHECK1.DAT", test::dataImage(ledger(2, 700)));
+        writeFile("small/7INITC1.DAT", startImage());
+        watch->boxes.clear();
+        EXPECT_EQ(run(c.function, c.keys + "x"), "menu") << c.what;
+        EXPECT_TRUE(watch->shown(test::kDiskFull)) << c.what;
+        EXPECT_EQ(readFile("7CHECK1.DAT"), source) << c.what << ": the source keeps every record";
+        EXPECT_EQ(readFile("small/7INITC1.DAT"), startImage()) << c.what;
+        const std::string there = readFile("small/7CHECK1.DAT");
+        ASSERT_TRUE(test::wholeRecords(there)) << c.what << ": " << there.size() << " bytes";
+        std::vector<record> expected = ledger(2, 700);
+        if (c.function == ImportData) {
+            const auto stored = test::recordsOf(there);
+            ASSERT_GT(stored.size(), 2u) << c.what;
+            for (std::size_t i = 2; i < stored.size(); ++i) expected.push_back(imported(many[i - 2], static_cast<long>(i) + 3));
+        }
+        EXPECT_EQ(test::described(test::recordsOf(there)), test::described(expected)) << c.what;
+        EXPECT_FALSE(fs::exists("small/OUT.TXT")) << c.what;
+    }
+}
+
 // A read-only data directory takes no new file: each function says so at
 // its path field and goes on, and nothing changes.
 TEST_F(FaultExchange, ReadOnlyDataDirectory) {

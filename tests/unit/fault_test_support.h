@@ -60,6 +60,24 @@ struct ReadOnlyDirectory {
     const char* way() const { return mounted ? "read-only mount" : "file-layer seam"; }
 };
 
+// A file system of its own, `bytes` large (tmpfs), mounted on a directory
+// while it lives: a real full disk. `mounted` is false where this process
+// may not mount.
+struct SmallFileSystem {
+    std::string path;
+    bool mounted = false;
+
+    SmallFileSystem(const std::filesystem::path& directory, std::size_t bytes)
+        : path(std::filesystem::absolute(directory).string()) {
+        std::filesystem::create_directories(path);
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted = privateMounts() && ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+};
+
 inline bool screenShows(const std::string& text) {
     for (int row = 1; row <= platform::kRows; ++row)
         if (platform::screenRow(row).find(text) != std::string::npos) return true;
