@@ -566,7 +566,10 @@ int writeRecord(File& file, long recordNumber, std::string_view bytes) {
     const int error = writeAllAt(file.fd, record, at);
     if (error != 0 && known) {
         if (!old.empty()) writeAllAt(file.fd, old, at);
-        if (st.st_size < at + static_cast<off_t>(length) && ::ftruncate(file.fd, st.st_size) != 0) return error;
+        if (st.st_size < at + static_cast<off_t>(length)) {
+            // A cut that fails as well leaves nothing more to do; the error stands.
+            [[maybe_unused]] const int cut = ::ftruncate(file.fd, st.st_size);
+        }
     }
     return error;
 }
