@@ -126,7 +126,7 @@ fuzz: fuzz-build
 	for t in $(FUZZ_DIR)/fuzz/fuzz_*; do \
 	  name=$$(basename $$t); corpus=$(FUZZ_DIR)/corpus/$$name; log=$(FUZZ_DIR)/$$name.log; \
 	  mkdir -p $$corpus; echo "== $$name: $(FUZZ_SECONDS) s"; \
-	  $$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  QV_FUZZ_WORKDIR=$(FUZZ_DIR)/work/$$name $$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$name- $$corpus $(CURDIR)/fuzz/corpus/$$name \
 	    > $$log 2>&1 || { tail -n 60 $$log; echo "$$name failed; log: $$log"; exit 1; }; \
 	  grep -E '^(stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' $$log || true; \

@@ -1,4 +1,4 @@
-// What the fuzz targets share: every input runs in one temporary directory
+// What the fuzz targets share: every input runs in one working directory
 // of the process (emptied before each input) on the memory console, with the
 // program state reset, so that nothing carries over from one input to the
 // next. Message boxes are answered from a queue of keys; when it runs out,
@@ -22,8 +22,17 @@
 
 namespace qv::fuzz {
 
+// QV_FUZZ_WORKDIR names the directory (make fuzz gives each target one in
+// the build directory, since libFuzzer ends without running exit handlers);
+// otherwise a temporary directory is made, removed at a normal exit.
 inline const std::filesystem::path& workDirectory() {
     static const std::filesystem::path directory = [] {
+        if (const char* given = std::getenv("QV_FUZZ_WORKDIR"); given && *given) {
+            std::filesystem::path path = given;
+            std::filesystem::create_directories(path);
+            std::filesystem::current_path(path);
+            return path;
+        }
         char pattern[] = "/tmp/qvfuzz-XXXXXX";
         if (!::mkdtemp(pattern)) {
             std::perror("mkdtemp");
