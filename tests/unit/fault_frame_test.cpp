@@ -1,0 +1,96 @@
+// CONFIG.QV7 written on a disk that fills up in the middle of the file, and
+// in a read-only directory, at a data path change and at the quit: a
+// configuration that cannot be written is not reported, the program goes
+// on (or ends, at the quit), and the file stays whole as it was, with no
+// temporary file left beside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frame/configuration.h"
+#include "frame/dos_portal.h"
+#include "frame/program_state.h"
+#include "frame/quit.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "fault_test_support.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kConfiguration =
+    "\"\",\"sys/\",\"2:\",1,4\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"
+    "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"Q\",1,\"old/\",\"\",1,0,66,55\r\n";
+
+struct FaultFrame : test::ProgramFixture {
+    test::WatchingConsole* watch = nullptr;
+
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        watch = &test::installWatchingConsole();
+        console = watch;
+        g.frameShown = 1;
+        platform::setCommandRunner([](const std::string&, const std::string&) { return 0; });
+        fs::create_directories("new");
+        writeFile("CONFIG.QV7", kConfiguration);
+        configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+    }
+    void TearDown() override {
+        platform::failWriteAfter(0);
+        platform::setCommandRunner(nullptr);
+        ProgramFixture::TearDown();
+    }
+    // The quit's exit code, -1 when it did not end the program.
+    int quit() {
+        try {
+            quitProgram(g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+        } catch (const platform::ProgramEnded& end) {
+            return end.exitCode;
+        }
+        return -1;
+    }
+    bool changeDataPath() {
+        console->keys.clear();
+        console->type("new<Enter>xx");
+        try {
+            dosPortal('D', g.activeAccount, g.activeSubAccount);
+            return true;
+        } catch (const platform::KeyScriptEnded&) {
+            return false;
+        }
+    }
+    void expectOnlyTheConfiguration(const char* what) {
+        EXPECT_EQ(readFile("CONFIG.QV7"), kConfiguration) << what;
+        for (const auto& entry : fs::directory_iterator("."))
+            EXPECT_TRUE(entry.path().filename() == "CONFIG.QV7" || entry.path().filename() == "new")
+                << what << ": " << entry.path();
+    }
+};
+
+TEST_F(FaultFrame, ConfigurationOnADiskThatFillsUp) {
+    platform::failWriteAfter(1);
+    EXPECT_TRUE(changeDataPath());
+    EXPECT_EQ(g.dataPath, "new/") << "the new path is in force for this program";
+    expectOnlyTheConfiguration("the data path change");
+
+    platform::failWriteAfter(1);
+    EXPECT_EQ(quit(), 0);
+    EXPECT_TRUE(watch->boxes.empty()) << testing::PrintToString(watch->boxes);
+    expectOnlyTheConfiguration("the quit");
+}
+
+TEST_F(FaultFrame, ConfigurationInAReadOnlyDirectory) {
+    test::ReadOnlyDirectory readOnly(directory);
+    RecordProperty("read_only_directory", readOnly.way());
+    EXPECT_TRUE(changeDataPath());
+    EXPECT_EQ(quit(), 0);
+    EXPECT_TRUE(watch->boxes.empty()) << testing::PrintToString(watch->boxes);
+    expectOnlyTheConfiguration("a read-only directory");
+}
+
+}  // namespace
+}  // namespace qv
