@@ -29,14 +29,25 @@ install_programs() {
         > "$WORK/CONFIG.QV7"
 }
 
+# Opens the test session running the command. A tmux server that is still
+# exiting (its last session closed, or kill-server) can refuse the first
+# attempt; the next one starts a new server.
+new_session() {
+    local i
+    for i in 1 2 3 4 5; do
+        tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$1" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    fail "tmux would not open a session"
+}
+
 # Starts UTILQV7.OVL with the given QV7 value ("-" for none) in an 80 x 25
 # terminal; its exit status lands in $WORK/exit-status.
 start_program() {
     local qv7="$1"
     local envset="QV7='$qv7'"
     [ "$qv7" = "-" ] && envset="-u QV7"
-    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$WORK' && env $envset TERM=screen ./UTILQV7.OVL; echo \$? > exit-status; sleep 60"
+    new_session "cd '$WORK' && env $envset TERM=screen ./UTILQV7.OVL; echo \$? > exit-status; sleep 60"
 }
 
 screen() { tmux -L "$SOCKET" capture-pane -p -t "$SESSION"; }

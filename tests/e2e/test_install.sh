@@ -33,8 +33,7 @@ start_launcher() {
     [ "$qv7" = "-" ] && envset="-u QV7"
     tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
     rm -f "$WORK/exit-status"
-    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$dir' && env $envset TERM=screen '$launcher'; echo \$? > '$WORK/exit-status'; sleep 60"
+    new_session "cd '$dir' && env $envset TERM=screen '$launcher'; echo \$? > '$WORK/exit-status'; sleep 60"
 }
 
 quit_program() {

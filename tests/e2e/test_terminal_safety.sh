@@ -9,13 +9,17 @@ install_programs
 mkdir -p "$WORK/tmp"
 cp "$WORK/CONFIG.QV7" "$WORK/config.before"
 
+# A session of its own keeps the tmux server up while the test sessions are
+# closed and opened again (a server that exits with its last session races
+# the next new-session).
+tmux -L "$SOCKET" -f /dev/null new-session -d -s keeper -x 80 -y 25 "sleep 600"
+
 # The pane records its terminal modes before and after the program.
 start_watched() {
     local shell="$1"
     tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
     rm -f "$WORK/exit-status" "$WORK/stty-before" "$WORK/stty-after"
-    tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-        "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell PAGER=less LESS= TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
+    new_session "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell PAGER=less LESS= TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
     wait_for "Hit first capital letter to choose"
 }
 
