@@ -89,6 +89,21 @@ wait_exit() {
     fail "program did not end"
 }
 
+# Starts the program anew to the menu bar and quits it there: it must start
+# normally on what the files hold now and end with status 0.
+restart_and_quit() {
+    local status
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -f "$WORK/exit-status"
+    start_program F589
+    wait_for "Hit first capital letter to choose"
+    keys q
+    wait_for "Press ENTER or END key to save all data"
+    keys Enter
+    status=$(wait_exit)
+    [ "$status" = 0 ] || fail "exit status $status after the restart"
+}
+
 # Process id of the program running in the session's pane.
 program_pid() {
     local shell

@@ -79,13 +79,5 @@ for round in 1 2 3 4 5 6; do
 done
 [ $midway -gt 0 ] || fail "no round was killed in the middle of the move"
 
-tmux -L "$SOCKET" kill-server 2>/dev/null || true
-rm -f "$WORK/exit-status"
-start_program F589
-wait_for "Hit first capital letter to choose"
-keys q
-wait_for "Press ENTER or END key to save all data"
-keys Enter
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after the restart"
+restart_and_quit
 pass
