@@ -96,6 +96,14 @@ void DrawExchangeScreen() {
     PutText(shownPath, 8, kPathColumn, 0, 1);
 }
 
+void DrawFormatBlock(const std::string& label) {
+    std::string row = label;
+    row.resize(19, ' ');  // the default format sits at column 20, its field
+    PutText(row + "1", 8, 1, 0, 1);
+    PutText("  1 \"Delimited\",", 9, 1, 0, 1);
+    PutText("  0  Undelimited        File name: ", 10, 1, 0, 1);
+}
+
 void DrawSelectionBlock() {
     PutText("Select SubAccounts (ignored for non-checking files):", 12, 3, 0, 1);
     showSelection(g.subAccountCode, 12, 58, -1);

@@ -24,6 +24,11 @@ enum class FieldCheck { Good, Again, Left };
 // field: with a blank before and after.
 std::string activeAccountText();
 
+// The format choice of the export and import screens: the label of row 8
+// ("  Output format:" or "  Data format:") with the default 1 in column 20, the two
+// formats and the file-name label.
+void DrawFormatBlock(const std::string& label);
+
 // True when the form last ended with Esc.
 bool formLeft();
 // Runs the form again with the message at field k.

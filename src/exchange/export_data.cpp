@@ -131,9 +131,7 @@ void ExportData() {
     DrawSelectionBlock();
     g.helpPages = "313233";
     PutText("Take data from: " + activeAccountText(), 5, 3, 0, 1);
-    PutText("  Output format:   1", 8, 1, 0, 1);
-    PutText("  1 \"Delimited\",", 9, 1, 0, 1);
-    PutText("  0  Undelimited        File name: ", 10, 1, 0, 1);
+    DrawFormatBlock("  Output format:");
     runForm(FieldTable::Export);
     if (formLeft()) return;
 

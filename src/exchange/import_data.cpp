@@ -366,9 +366,7 @@ void ImportData() {
     DrawExchangeScreen();
     g.helpPages = "404142";
     PutText("Send data to:   " + activeAccountText(), 5, 3, 0, 1);
-    PutText("  Data format:     1", 8, 1, 0, 1);
-    PutText("  1 \"Delimited\",", 9, 1, 0, 1);
-    PutText("  0  Undelimited        File name: ", 10, 1, 0, 1);
+    DrawFormatBlock("  Data format:");
     runForm(FieldTable::Import);
     if (formLeft()) return;
 
