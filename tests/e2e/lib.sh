@@ -104,6 +104,20 @@ restart_and_quit() {
     [ "$status" = 0 ] || fail "exit status $status after the restart"
 }
 
+# Presses Enter to start the run on screen, kills the program with SIGKILL at
+# a random moment within the first $1 milliseconds and checks that the kill
+# ended it; the delay chosen is left in KILL_DELAY (seconds).
+kill_during() {
+    local ms="$1" pid status
+    pid=$(program_pid)
+    KILL_DELAY=$(awk -v r=$RANDOM -v d="$ms" 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
+    keys Enter
+    sleep "$KILL_DELAY"
+    kill -KILL "$pid" 2>/dev/null || true
+    status=$(wait_exit)
+    [ "$status" = 137 ] || fail "the program was not killed (status $status)"
+}
+
 # Process id of the program running in the session's pane.
 program_pid() {
     local shell

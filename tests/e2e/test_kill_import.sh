@@ -55,21 +55,14 @@ echo "a whole import: $duration ms"
 midway=0
 for round in 1 2 3 4 5 6; do
     start_import
-    pid=$(program_pid)
-    # From at once to the end of the import.
-    delay=$(awk -v r=$RANDOM -v d=$duration 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
-    keys Enter
-    sleep "$delay"
-    kill -KILL "$pid" 2>/dev/null || true
-    status=$(wait_exit)
-    [ "$status" = 137 ] || fail "round $round: the program was not killed (status $status)"
+    kill_during "$duration"  # from at once to the end of the import
     records=0
     [ -e "$WORK/7CHECK1.DAT" ] && records=$(check_records "$WORK/7CHECK1.DAT")
     if [ -e "$WORK/7INITC1.DAT" ]; then
         [ "$(stat -c %s "$WORK/7INITC1.DAT")" = 64 ] || fail "round $round: a start record that is not whole"
     fi
     [ "$records" -gt 0 ] && [ "$records" -lt $LINES ] && midway=$((midway + 1))
-    echo "round $round: killed after ${delay}s with $records of $LINES records stored"
+    echo "round $round: killed after ${KILL_DELAY}s with $records of $LINES records stored"
 done
 [ $midway -gt 0 ] || fail "no round was killed in the middle of the import"
 

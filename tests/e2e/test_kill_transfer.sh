@@ -66,16 +66,10 @@ echo "a whole move: $duration ms"
 midway=0
 for round in 1 2 3 4 5 6; do
     start_move
-    pid=$(program_pid)
-    delay=$(awk -v r=$RANDOM -v d=$duration 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
-    keys Enter
-    sleep "$delay"
-    kill -KILL "$pid" 2>/dev/null || true
-    status=$(wait_exit)
-    [ "$status" = 137 ] || fail "round $round: the program was not killed (status $status)"
+    kill_during "$duration"
     read -r copied deleted <<< "$(check_files)"
     [ "$deleted" -lt $LINES ] && midway=$((midway + 1))
-    echo "round $round: killed after ${delay}s with $copied records in the archive, $deleted deleted in the source"
+    echo "round $round: killed after ${KILL_DELAY}s with $copied records in the archive, $deleted deleted in the source"
 done
 [ $midway -gt 0 ] || fail "no round was killed in the middle of the move"
 
