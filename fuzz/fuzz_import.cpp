@@ -23,19 +23,7 @@ namespace {
 
 using namespace qv;
 
-constexpr int kPastEnd = 62;
 constexpr long kRecordNumber = 7;
-
-// The lines as the import reads them.
-std::vector<std::string> linesOf(const std::string& name) {
-    std::vector<std::string> lines;
-    platform::File file;
-    if (platform::openFile(file, name, platform::OpenMode::Input) != 0) return lines;
-    std::string line;
-    while (platform::readLine(file, line) != kPastEnd) lines.push_back(line);
-    platform::closeFile(file);
-    return lines;
-}
 
 ImportLine readLine(const std::string& line, bool delimited, bool investment) {
     return delimited ? readDelimitedLine(line, investment) : readUndelimitedLine(line, investment);
@@ -160,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool delimited = !(data[0] & 2);
     fuzz::freshRun(0);
     fuzz::writeFile("IN.TXT", fuzz::bytesOf(data + 1, size - 1));
-    const std::vector<std::string> lines = linesOf("IN.TXT");
+    const std::vector<std::string> lines = fuzz::linesOf("IN.TXT");
 
     fuzz::run([&] {
         for (const std::string& line : lines) {

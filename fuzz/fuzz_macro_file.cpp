@@ -21,20 +21,9 @@ namespace {
 
 using namespace qv;
 
-constexpr int kPastEnd = 62;
 constexpr int kFormatLines = 67;
 const platform::Cell kMarker{0xFA, 0x5C};
 const std::string kUnset = "\x01unset";
-
-std::vector<std::string> linesOf(const std::string& name) {
-    std::vector<std::string> lines;
-    platform::File file;
-    if (platform::openFile(file, name, platform::OpenMode::Input) != 0) return lines;
-    std::string line;
-    while (platform::readLine(file, line) != kPastEnd) lines.push_back(line);
-    platform::closeFile(file);
-    return lines;
-}
 
 // The value a stored line stands for: inside its quotes, or the line itself.
 std::string valueOf(const std::string& line) {
@@ -97,7 +86,7 @@ void checkSaveAndReload(const std::vector<std::string>& before, int offset) {
     int mode = 2;
     FormMacroFile(mode, offset, ".CGM", 1);
 
-    const std::vector<std::string> after = linesOf("FZ.CGM");
+    const std::vector<std::string> after = fuzz::linesOf("FZ.CGM");
     const std::size_t count = std::max(before.size(), static_cast<std::size_t>(offset + g.fieldCount));
     fuzz::require(after.size() == count, "the saved file has the old lines or those of the form");
     for (std::size_t i = 0; i < count; ++i) {
@@ -141,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int offset = secondPage ? kFormatLines : 0;
     fuzz::freshRun();
     fuzz::writeFile("FZ.CGM", fuzz::bytesOf(data + 1, size - 1));
-    const std::vector<std::string> lines = linesOf("FZ.CGM");
+    const std::vector<std::string> lines = fuzz::linesOf("FZ.CGM");
 
     fuzz::run([&] {
         loadFieldTable(secondPage ? FieldTable::CheckFormat2 : FieldTable::CheckingGraph);

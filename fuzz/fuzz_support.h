@@ -15,9 +15,11 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/error_traps.h"
 #include "frame/program_state.h"
+#include "platform/files.h"
 #include "platform/memory_backend.h"
 
 namespace qv::fuzz {
@@ -68,6 +70,18 @@ inline void writeFile(const std::string& name, std::string_view bytes) {
 inline std::string readFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a text file as the program's readers see them.
+inline std::vector<std::string> linesOf(const std::string& name) {
+    constexpr int kPastEnd = 62;
+    std::vector<std::string> lines;
+    platform::File file;
+    if (platform::openFile(file, name, platform::OpenMode::Input) != 0) return lines;
+    std::string line;
+    while (platform::readLine(file, line) != kPastEnd) lines.push_back(line);
+    platform::closeFile(file);
+    return lines;
 }
 
 // Runs a step of the program; the ways a run of it may legitimately end
