@@ -6,19 +6,10 @@
 #include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
+#include "screen/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {
-
-namespace {
-
-// An integer with its sign position: " 61", "-5".
-std::string signedNumber(int value) {
-    const std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : static_cast<long>(value));
-    return (value < 0 ? "-" : " ") + digits;
-}
-
-}  // namespace
 
 MessageEntry messageFor(int errorNumber) {
     for (const auto& entry : messageTable())
@@ -46,7 +37,7 @@ void ReportError(int errorNumber, int location) {
         g.errorLevel = 1;
     } else {
         PutText(platform::cp437("■ ■ ■ ■ ERROR MESSAGE ■ ■ ■ ■"), 7, 28, 3, 4);
-        PutText("Error" + signedNumber(errorNumber) + " in line" + signedNumber(location), 9, 28, 3, 4);
+        PutText("Error" + numberText(errorNumber) + " in line" + numberText(location), 9, 28, 3, 4);
     }
     PutText(platform::cp437(entry.line1), 11, 28, 3, 4);
     PutText(platform::cp437(entry.line2), 12, 28, 3, 4);
