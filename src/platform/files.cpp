@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -313,11 +314,33 @@ int writeAllAt(int fd, std::string_view bytes, off_t offset) {
     return fault;
 }
 
+// Input is taken from ordinary files only: a device or a pipe could block
+// the open or the reads for ever, or never end. The open itself does not
+// wait (O_NONBLOCK) and takes no terminal; afterwards reads block as usual.
+int keepOrdinaryFile(int fd) {
+    struct stat st{};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errorNumberOf(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        error = errorNumberOf(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = kBadFileName;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (error != 0) ::close(fd);
+    return error;
+}
+
+constexpr int kInputFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 int openRandom(File& file, const std::string& path) {
-    int fd = injected.openError ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = injected.openError ? -1 : ::open(path.c_str(), O_RDWR | kInputFlags);
     if (fd < 0 && (injected.openError || errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A read-only data file can still be read; writes report 70.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | kInputFlags);
         file.readOnly = fd >= 0;
     }
     if (fd < 0) {
@@ -329,6 +352,10 @@ int openRandom(File& file, const std::string& path) {
         }
         return errorForPath(err, path);
     }
+    if (const int error = keepOrdinaryFile(fd); error != 0) {
+        file.readOnly = false;
+        return error;
+    }
     file.fd = fd;
     return 0;
 }
@@ -337,6 +364,126 @@ int mode0666() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~static_cast<int>(mask);
+}
+
+// Gives a temporary file the mode of the file it replaces (new files get
+// 0666 less the umask) and puts it on the disk.
+int settleTemporary(int fd, const std::string& path) {
+    struct stat old{};
+    int mode = ::stat(path.c_str(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : mode0666();
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return errorNumberOf(errno);
+    if (::fsync(fd) != 0) return errorNumberOf(errno);
+    return 0;
+}
+
+// Writes the contents to an open temporary file, whole and on the disk.
+int fillTemporary(int fd, const std::string& path, std::string_view contents) {
+    if (const int error = writeAll(fd, contents)) return error;
+    return settleTemporary(fd, path);
+}
+
+// A writer killed between naming its temporary and the rename leaves
+// "<name>.<pid>-<n>"; such files of processes that no longer exist go.
+void removeStaleTemporaries(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(directoryOf(path).c_str());
+    if (!dir) return;
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 9 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+bool unnamedFilesCanBeNamed() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+// An unnamed file of the directory of path (O_TMPFILE); -1 when the file
+// system has none, -2 with the error in `error` when the directory refuses.
+int createUnnamedFile(const std::string& path, int& error) {
+    error = 0;
+    if (!unnamedFilesCanBeNamed()) return -1;
+    const std::string directory = directoryOf(path);
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
+    error = errorForPath(errno, path);
+    return -2;
+}
+
+int renameTemporary(const std::string& temp, const std::string& path) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) return errorForPath(errno, path);
+    return 0;
+}
+
+// Gives a whole unnamed file its name, replacing the old file in one step:
+// it is linked under an instant-long name of this process and renamed.
+int nameUnnamedFile(int fd, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::string temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+        temp.clear();
+        if (errno != EEXIST) return errorForPath(errno, path);
+    }
+    if (temp.empty()) return errorNumberOf(EEXIST);
+    const int error = renameTemporary(temp, path);
+    if (error) ::unlink(temp.c_str());
+    if (!error) removeStaleTemporaries(path);
+    return error;
+}
+
+// The unnamed way: the new contents get a name only once they are whole, so
+// a process killed while writing leaves no temporary file behind (and the
+// name it holds for an instant before the rename is cleaned up by the next
+// write). Returns -1 when the file system (or a missing /proc) does not
+// allow it.
+int replaceThroughUnnamedFile(const std::string& path, std::string_view contents) {
+    int error = 0;
+    const int fd = createUnnamedFile(path, error);
+    if (fd < 0) return fd == -1 ? -1 : error;
+    error = fillTemporary(fd, path, contents);
+    if (!error) error = nameUnnamedFile(fd, path);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
+    return error;
+}
+
+// The file that staged output replaces: the name itself, or the ordinary
+// file a link leads to (the link stays). Empty when the output goes
+// directly: to a device, a pipe or a link that leads nowhere.
+std::string stagingTarget(const std::string& path) {
+    struct stat link{}, target{};
+    if (::lstat(path.c_str(), &link) != 0) return errno == ENOENT ? path : std::string();
+    if (S_ISREG(link.st_mode)) return path;
+    if (!S_ISLNK(link.st_mode) || ::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return {};
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+int openStaged(File& file, const std::string& target) {
+    int error = 0;
+    int fd = createUnnamedFile(target, error);
+    if (fd == -2) return error;
+    if (fd < 0) {
+        std::string temp = target + ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return errorForPath(errno, target);
+        file.stagedTemporary = temp;
+    }
+    file.fd = fd;
+    file.staged = true;
+    file.stagedTarget = target;
+    return 0;
 }
 
 }  // namespace
@@ -390,7 +537,7 @@ int openFile(File& file, const std::string& path, OpenMode mode, int recordLengt
     file.path = path;
     file.recordLength = mode == OpenMode::Random ? (recordLength > 0 ? recordLength : kDefaultRecordLength) : 0;
 
-    const bool output = mode == OpenMode::Output || mode == OpenMode::Append;
+    const bool output = mode == OpenMode::Output || mode == OpenMode::Append || mode == OpenMode::Staged;
     if (isScreenDevice(path)) {
         if (!output) return kBadFileMode;
         file.isScreen = true;
@@ -403,13 +550,20 @@ int openFile(File& file, const std::string& path, OpenMode mode, int recordLengt
     if (path.empty()) return kBadFileName;
     if (mode == OpenMode::Random) return openRandom(file, path);
     if (output && injected.openError) return injected.openError;
-
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case OpenMode::Input: flags |= O_RDONLY; break;
-        case OpenMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        default: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    if (mode == OpenMode::Input) {
+        const int fd = ::open(path.c_str(), O_RDONLY | kInputFlags);
+        if (fd < 0) return errorForPath(errno, path);
+        if (const int error = keepOrdinaryFile(fd); error != 0) return error;
+        file.fd = fd;
+        return 0;
     }
+    if (mode == OpenMode::Staged) {
+        const std::string target = stagingTarget(path);
+        if (!target.empty()) return openStaged(file, target);
+        file.mode = OpenMode::Output;
+    }
+
+    const int flags = O_CLOEXEC | O_WRONLY | O_CREAT | (file.mode == OpenMode::Output ? O_TRUNC : O_APPEND);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errorForPath(errno, path);
     struct stat st{};
@@ -421,9 +575,61 @@ int openFile(File& file, const std::string& path, OpenMode mode, int recordLengt
     return 0;
 }
 
+int commitFile(File& file) {
+    if (!file.staged) return syncFile(file);
+    int error = fillTemporary(file.fd, file.stagedTarget, {});
+    if (!error) {
+        error = file.stagedTemporary.empty() ? nameUnnamedFile(file.fd, file.stagedTarget)
+                                             : renameTemporary(file.stagedTemporary, file.stagedTarget);
+    }
+    if (error) return error;
+    file.stagedTemporary.clear();
+    file.staged = false;
+    return 0;
+}
+
+int lockFile(File& file, Lock kind) {
+    if (kind == Lock::None) {
+        unlockFile(file);
+        return 0;
+    }
+    if (file.mode != OpenMode::Random && file.fd < 0) return 52;
+    if (file.fd < 0) {
+        // Nothing to read in a file that does not exist yet.
+        if (kind == Lock::Shared) return 0;
+        if (injected.openError) return injected.openError;
+        int fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.createdHere = true;
+        } else if (errno == EEXIST) {
+            fd = ::open(file.path.c_str(), O_RDWR | kInputFlags);
+            if (fd >= 0 && keepOrdinaryFile(fd) != 0) return kBadFileName;
+        }
+        if (fd < 0) return errorForPath(errno, file.path);
+        file.fd = fd;
+        file.createOnWrite = false;
+    }
+    const int operation = (kind == Lock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int r;
+    do {
+        r = ::flock(file.fd, operation);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 && errno == EWOULDBLOCK) return kFileInUse;
+    // A file system that keeps no locks cannot be shared safely either way;
+    // refusing every function there would help nobody.
+    file.lock = kind;
+    return 0;
+}
+
+void unlockFile(File& file) {
+    if (file.fd >= 0 && file.lock != Lock::None) ::flock(file.fd, LOCK_UN);
+    file.lock = Lock::None;
+}
+
 int closeFile(File& file) {
     int result = file.pipePid > 0 && file.fd >= 0 ? waitUntilTaken(file) : 0;
     if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR && result == 0) result = errorNumberOf(errno);
+    if (file.staged && !file.stagedTemporary.empty()) ::unlink(file.stagedTemporary.c_str());
     if (file.pipePid > 0) {
         int status = 0;
         pid_t r;
@@ -447,16 +653,30 @@ bool endOfFile(File& file) {
     return !haveByte(file, error);
 }
 
-int readLine(File& file, std::string& line) {
+int readLine(File& file, std::string& line, bool (*keepGoing)()) {
     line.clear();
     if (file.mode != OpenMode::Input || !file.isOpen()) return kBadFileMode;
     int error = 0;
     if (!haveByte(file, error)) return error ? error : kPastEnd;
     for (;;) {
-        if (takeLineEnd(file, error)) return 0;
+        // The text up to the next CR or LF of the chunk, in one piece.
+        const char* begin = file.readBuffer.data() + file.readPos;
+        const std::size_t available = file.readBuffer.size() - file.readPos;
+        const void* lf = std::memchr(begin, '\n', available);
+        const std::size_t scan = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : available;
+        const void* cr = std::memchr(begin, '\r', scan);
+        const std::size_t text = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : scan;
+        if (line.size() < kMaxLine) line.append(begin, std::min(text, kMaxLine - line.size()));
+        file.readPos += text;
+        if (text < available) {
+            if (takeLineEnd(file, error)) return 0;
+            // A bare CR is part of the line.
+            appendCapped(line, peekByte(file));
+            ++file.readPos;
+            continue;
+        }
+        if (keepGoing && !keepGoing()) return kStopped;
         if (!haveByte(file, error)) return error;
-        appendCapped(line, peekByte(file));
-        ++file.readPos;
     }
 }
 
@@ -640,94 +860,36 @@ int deleteFile(const std::string& path) {
     return 0;
 }
 
-namespace {
-
-// Writes the contents to an open temporary file, whole and on the disk.
-int fillTemporary(int fd, const std::string& path, std::string_view contents) {
-    struct stat old{};
-    int mode = ::stat(path.c_str(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : mode0666();
-    int error = 0;
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) error = errorNumberOf(errno);
-    if (!error) error = writeAll(fd, contents);
-    if (!error && ::fsync(fd) != 0) error = errorNumberOf(errno);
-    return error;
-}
-
-// A writer killed between naming its temporary and the rename leaves
-// "<name>.<pid>-<n>"; such files of processes that no longer exist go.
-void removeStaleTemporaries(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
-    DIR* dir = ::opendir(directoryOf(path).c_str());
-    if (!dir) return;
-    auto digits = [](const std::string& t) {
-        return !t.empty() && t.size() <= 9 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    while (dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(::dirfd(dir), name.c_str(), 0);
-    }
-    ::closedir(dir);
-}
-
-// The unnamed way: the new contents get a name only once they are whole, so
-// a process killed while writing leaves no temporary file behind (and the
-// name it holds for an instant before the rename is cleaned up by the next
-// write). Returns -1 when the file system (or a missing /proc) does not
-// allow it.
-int replaceThroughUnnamedFile(const std::string& path, std::string_view contents) {
-    const std::string directory = directoryOf(path);
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
-        return errorForPath(errno, path);
-    }
-    int error = fillTemporary(fd, path, contents);
-    std::string temp;
-    if (!error) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-            temp.clear();
-            if (errno == EEXIST) continue;
-            if (errno == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
-                ::close(fd);
-                return -1;
-            }
-            error = errorForPath(errno, path);
-            break;
-        }
-        if (!error && temp.empty()) error = errorNumberOf(EEXIST);
-    }
-    if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errorForPath(errno, path);
-    if (error && !temp.empty()) ::unlink(temp.c_str());
-    if (!error) removeStaleTemporaries(path);
-    return error;
-}
-
-}  // namespace
 
 int replaceFile(const std::string& path, std::string_view contents) {
     ignoreWriteSignals();
     if (path.empty()) return kBadFileName;
     if (injected.openError) return injected.openError;
-    if (int error = replaceThroughUnnamedFile(path, contents); error >= 0) return error;
-
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errorForPath(errno, path);
-    int error = fillTemporary(fd, path, contents);
-    if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errorForPath(errno, path);
-    if (error) ::unlink(temp.c_str());
+    // Another copy of the program replacing the same file meanwhile holds
+    // the old one: its change and this one would overwrite each other.
+    File old;
+    old.fd = ::open(path.c_str(), O_RDONLY | kInputFlags);
+    old.mode = OpenMode::Input;
+    if (old.fd >= 0) {
+        if (const int error = lockFile(old, Lock::Exclusive); error != 0) {
+            closeFile(old);
+            return error;
+        }
+    }
+    int error = replaceThroughUnnamedFile(path, contents);
+    if (error < 0) {
+        std::string temp = path + ".XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            error = errorForPath(errno, path);
+        } else {
+            error = fillTemporary(fd, path, contents);
+            if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
+            if (!error) error = renameTemporary(temp, path);
+            if (error) ::unlink(temp.c_str());
+        }
+    }
+    closeFile(old);
     return error;
 }
 

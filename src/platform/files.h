@@ -19,7 +19,18 @@ enum class OpenMode {
     Output,  // sequential output, replaces the file
     Append,  // sequential output at the end
     Random,  // fixed-length records, read and write, created on first write
+    Staged,  // sequential output that takes the file's name only at commitFile
 };
+
+// A file held by another program under a lock that this one needs: "file
+// already open" in the system's table, shown in its error box.
+constexpr int kFileInUse = 55;
+
+// Returned by readLine when the caller's keepGoing said stop; not an error
+// number of the system.
+constexpr int kStopped = -1;
+
+enum class Lock { None, Shared, Exclusive };
 
 // An open file. Output to the device names "SCRN:", "PRN" and "LPT1:" to
 // "LPT3:" goes to the screen or to the printer destination (QV7LPTn).
@@ -35,19 +46,48 @@ struct File {
     bool atEnd = false;
     bool createOnWrite = false;  // random file that does not exist yet
     bool readOnly = false;       // random file that may only be read
+    bool createdHere = false;    // random file that this open created
+    Lock lock = Lock::None;
+    // Staged output: the unnamed (or temporary) file written instead, the
+    // name it takes at commitFile, and the named temporary when the file
+    // system has no unnamed files.
+    bool staged = false;
+    std::string stagedTarget;
+    std::string stagedTemporary;
     bool isOpen() const { return fd >= 0 || isScreen || createOnWrite; }
 };
 
+// Input and random files must be ordinary files (or links to one): a
+// directory is 75, anything else (a device, a pipe, a socket) 64, so that
+// no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
+// Closing staged output that was not committed leaves the file under its
+// name as it was.
 int closeFile(File& file);
+
+// Staged output: puts the whole file on the disk and gives it its name in
+// one step, replacing the old file. Devices, and names of anything but an
+// ordinary file, are written directly; for them this only syncs.
+int commitFile(File& file);
+
+// Advisory lock on the whole open file, for a function that walks it
+// (Shared) or changes it (Exclusive); the kernel drops it when the file is
+// closed or the program ends, however it ends. Never waits: a lock that
+// another program holds is kFileInUse. A random file that does not exist
+// yet is created here, so that the lock covers it (createdHere). A file
+// system without locks lets every lock through.
+int lockFile(File& file, Lock kind);
+void unlockFile(File& file);
 
 // Longest line or item that readLine and readItem return: the rest of a
 // longer one is skipped, so a line of this length may have been cut.
 constexpr std::size_t kMaxLineLength = 64 * 1024;
 
 // Sequential text input. A line ends at CR LF, a bare LF or a bare CR
-// followed by LF; returns 62 when nothing is left.
-int readLine(File& file, std::string& line);
+// followed by LF; returns 62 when nothing is left. keepGoing, when given,
+// is asked between blocks of input (a long line, the skipped rest of an
+// overlong one); when it says no, readLine returns kStopped.
+int readLine(File& file, std::string& line, bool (*keepGoing)() = nullptr);
 // Reads one item as the system's text files store them: items separated by
 // commas or line ends, surrounding double quotes removed (a quoted item may
 // hold commas). Returns 62 when nothing is left.
@@ -86,7 +126,9 @@ int deleteFile(const std::string& path);
 int discardOutput(const std::string& path);
 
 // Writes the whole file through a temporary file in the same directory and a
-// rename, so that a crash or a full disk never leaves it half-written.
+// rename, so that a crash or a full disk never leaves it half-written. The
+// old file is locked while it is replaced: kFileInUse when another program
+// holds it.
 int replaceFile(const std::string& path, std::string_view contents);
 
 // Names of the entries of a directory (path empty for the current one).

@@ -175,7 +175,7 @@ TEST_F(DosPortalTest, ListingsShellAndOtherLettersEndWithTheKeyPrompt) {
 }
 
 TEST_F(DosPortalTest, ShellStartsWithAllFilesClosedUnderItsNotice) {
-    for (int n = 1; n <= 4; ++n) ASSERT_EQ(platform::openFile(g.files[n], "/dev/null", platform::OpenMode::Input), 0);
+    ASSERT_TRUE(openEveryFileNumber());
     bool anyOpen = true;
     std::string notice;
     unsigned char attribute = 0;

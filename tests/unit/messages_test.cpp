@@ -114,9 +114,10 @@ TEST_F(MessagesTest, SideEffectsOnPathsAndFiles) {
     for (const auto& c : cases) {
         g.dataPath = "data/";
         g.systemPath = "prog/";
+        // Any ordinary file will do: the program's own.
         for (int n = 1; n <= 4; ++n) {
             platform::closeFile(g.files[n]);
-            ASSERT_EQ(platform::openFile(g.files[n], "/dev/null", platform::OpenMode::Input), 0);
+            ASSERT_EQ(platform::openFile(g.files[n], "/proc/self/exe", platform::OpenMode::Input), 0);
         }
         console->keys.clear();
         console->type("x");

@@ -24,7 +24,7 @@ struct QuitTest : test::ProgramFixture {
         quitProgram(g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
     }
     void openAll() {
-        for (int n = 1; n <= 4; ++n) ASSERT_EQ(platform::openFile(g.files[n], "/dev/null", platform::OpenMode::Input), 0);
+        ASSERT_TRUE(openEveryFileNumber());
     }
 };
 

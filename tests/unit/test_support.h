@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/program_state.h"
+#include "platform/files.h"
 #include "platform/memory_backend.h"
 
 namespace qv::test {
@@ -32,6 +33,16 @@ struct ProgramFixture : ::testing::Test {
         resetProgramState();
         std::filesystem::current_path(oldDirectory);
         std::filesystem::remove_all(directory);
+    }
+
+    // Opens files 1-4 on an ordinary file of the directory, for tests of
+    // what closes them.
+    static ::testing::AssertionResult openEveryFileNumber() {
+        writeFile("OPEN.TXT", "");
+        for (int n = 1; n <= 4; ++n)
+            if (platform::openFile(g.files[n], "OPEN.TXT", platform::OpenMode::Input) != 0)
+                return ::testing::AssertionFailure() << "file " << n << " did not open";
+        return ::testing::AssertionSuccess();
     }
 
     static void writeFile(const std::string& name, const std::string& bytes) {
