@@ -38,6 +38,22 @@ const std::string kBlankDate(8, ' ');
 platform::File& dataFile() { return g.files[2]; }
 platform::File& startFile() { return g.files[4]; }
 
+// Runs a write under an exclusive lock of the file: the one the function
+// holds, or one taken for this write alone.
+template <class Step>
+int underExclusiveLock(platform::File& file, Step step) {
+    const platform::Lock held = file.lock;
+    if (held == platform::Lock::Exclusive) return step();
+    if (const int error = platform::lockFile(file, platform::Lock::Exclusive); error != 0) return error;
+    const int result = step();
+    platform::lockFile(file, held);
+    return result;
+}
+
+void takeNextRecord(long long length) {
+    g.nextRecord = std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
+}
+
 // Nearest integer of a typed or stored number, bounded so that no text can
 // overflow the conversion.
 long boundedInteger(double value) {
@@ -83,8 +99,42 @@ bool openDataFile(int account, int subAccount) {
     if (g.errorLevel != 3) return false;
     long long length = 0;
     if (attempt(kLocationDataLength, [&] { return platform::fileLength(dataFile(), length); }) != 0) return false;
-    g.nextRecord = std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
+    takeNextRecord(length);
     return true;
+}
+
+DataFileLock::~DataFileLock() {
+    // Files closed meanwhile (by an error display) dropped their locks.
+    if (fd >= 0 && dataFile().fd == fd) platform::unlockFile(dataFile());
+}
+
+int DataFileLock::take(DataUse use) {
+    platform::File& file = dataFile();
+    if (file.fd < 0 && use != DataUse::Append) return 0;  // nothing there to read or change
+    const auto kind = use == DataUse::Walk ? platform::Lock::Shared : platform::Lock::Exclusive;
+    if (const int error = platform::lockFile(file, kind); error != 0) return error;
+    fd = file.fd;
+    long long length = 0;
+    if (const int error = platform::fileLength(file, length); error != 0) return error;
+    takeNextRecord(length);
+    return 0;
+}
+
+bool dataFileWritable() { return dataFile().isOpen() && !dataFile().readOnly; }
+
+bool startFileWritable(int checking) {
+    const std::string name =
+        g.dataPath + "7INIT" + (checking != 0 ? "C" + g.accountNumberText : std::string("I")) + ".DAT";
+    return platform::openFile(startFile(), name, platform::OpenMode::Random, kRecordLength) == 0 &&
+           !startFile().readOnly;
+}
+
+void dropDataFileIfUnused() {
+    platform::File& file = dataFile();
+    long long length = 0;
+    if (!file.createdHere || platform::fileLength(file, length) != 0 || length != 0) return;
+    platform::deleteFile(file.path);
+    platform::closeFile(file);
 }
 
 void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
@@ -112,7 +162,7 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         putDouble(image, offset::amount, g.balance);
         attempt(kLocationWriteStart, [&] {
             if (recordNumber < 1) return kBadRecordNumber;
-            return platform::writeRecord(startFile(), recordNumber, image);
+            return underExclusiveLock(startFile(), [&] { return platform::writeRecord(startFile(), recordNumber, image); });
         });
         restoreWorkRecord();
         return;
@@ -171,8 +221,10 @@ int writeDataRecord(long recordNumber, bool append) {
     const std::string image = encodeRecord(g.workRecord);
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
-        if (const int changed = changedUnderneath(recordNumber, append)) return changed;
-        return platform::writeRecord(dataFile(), recordNumber, image);
+        return underExclusiveLock(dataFile(), [&] {
+            if (const int changed = changedUnderneath(recordNumber, append)) return changed;
+            return platform::writeRecord(dataFile(), recordNumber, image);
+        });
     });
 }
 

@@ -6,6 +6,37 @@
 
 namespace qv {
 
+// What a function does with the open data file while it holds its lock.
+enum class DataUse {
+    Walk,    // reads it: a shared lock
+    Change,  // rewrites records in place: exclusive; a missing file stays missing
+    Append,  // appends to it: exclusive; a missing file is created now
+};
+
+// The lock of the open data file (number 2) for the rest of a function,
+// released when the scope ends however the function ends. take() never
+// waits: a file that another copy of the program holds is 55, "file
+// already open", for the caller's trap. Under the lock nextRecord is taken
+// anew, since another program may have appended since the open.
+struct DataFileLock {
+    DataFileLock() = default;
+    ~DataFileLock();
+    DataFileLock(const DataFileLock&) = delete;
+    DataFileLock& operator=(const DataFileLock&) = delete;
+    int take(DataUse use);
+    int fd = -1;  // the open file the lock was taken on
+};
+
+// False when the open data file may only be read (a read-only or immutable
+// file, a read-only disk): nothing that would change it may start.
+bool dataFileWritable();
+// The same for the account start file of the current account number text
+// (checking) or of the investment file; it is opened on number 4.
+bool startFileWritable(int checking);
+// A data file that the lock of an append created and that still holds no
+// record goes again, as if it had never been made.
+void dropDataFileIfUnused();
+
 // The account number text of data and name file names: the digits of the
 // number, of the number minus 16 above 16.
 void SetAccountNumberText(int account);
@@ -30,7 +61,9 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber);
 // and are refused. They return the system's error number, 0 on success.
 // A write in place needs the record whole in the file as it is now, an
 // append needs nextRecord right after its last whole record: a file that
-// another program cut short or deleted meanwhile gives 63.
+// another program cut short or deleted meanwhile gives 63. A write outside
+// an exclusive DataFileLock locks the file for that write (55 when another
+// program holds it).
 int readWorkRecord(long recordNumber);
 int writeWorkRecord(long recordNumber);
 int appendWorkRecord();  // at nextRecord, which then advances

@@ -7,6 +7,7 @@
 #include "data/name_files.h"
 #include "data/record.h"
 #include "frame/program_state.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "screen/form_engine.h"
@@ -23,6 +24,10 @@ constexpr int kFirstDataRecord = 3;
 constexpr int kGroupListTop = 13;       // the list fills rows 12-23 inside the box
 constexpr char kExtendedKey = 0;
 constexpr char kF3Scan = 61;
+// The status message area of row 25.
+constexpr int kStatusRow = 25;
+constexpr int kStatusColumn = 33;
+constexpr int kStatusWidth = 23;
 
 // The data path the screen was drawn with and what its path fields showed.
 std::string drawnDataPath;
@@ -160,6 +165,19 @@ FieldCheck CheckPathField(int k, std::string& path) {
     return FieldCheck::Good;
 }
 
+FieldCheck OpenAccountFile(int account, int k) {
+    return openDataFile(account, g.activeSubAccount) ? FieldCheck::Good : reportAtField("CAN'T READ FILE", k);
+}
+
+FieldCheck CheckWritable(bool writable, int k) {
+    return writable ? FieldCheck::Good : reportAtField("READ-ONLY FILE", k);
+}
+
+bool ShowProgress(const std::string& what, long number) {
+    PutText(CentreText(kStatusWidth, what + numberText(number)), kStatusRow, kStatusColumn, 2, 1);
+    return platform::escapeDuringWork();
+}
+
 FieldCheck CheckSelection(int s, Selection& selection) {
     if (selection.account != 0) {
         int errorField = 0;
@@ -204,7 +222,7 @@ FieldCheck CheckSelection(int s, Selection& selection) {
     return FieldCheck::Good;
 }
 
-bool WalkRecords(const Selection& selection, const std::function<bool(long)>& action) {
+WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>& action, EscDuringWalk esc) {
     long first = kFirstDataRecord, last = g.nextRecord - 1;
     if (selection.byRecordNumber) {
         first = selection.firstRecord;
@@ -212,6 +230,8 @@ bool WalkRecords(const Selection& selection, const std::function<bool(long)>& ac
     }
     const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
     for (long n = first; n <= last; ++n) {
+        if ((n - first) % kProgressBlock == 0 && ShowProgress("REC", n - 2) && esc == EscDuringWalk::Stops)
+            return WalkEnd::Escaped;
         // A record that cannot be read has been reported; it is not taken.
         if (readWorkRecord(n) != 0) continue;
         if (!selection.byRecordNumber) {
@@ -222,9 +242,9 @@ bool WalkRecords(const Selection& selection, const std::function<bool(long)>& ac
         if (!everySubAccount &&
             selection.subAccounts.find(static_cast<char>(g.workRecord.subAccount)) == std::string::npos)
             continue;
-        if (!action(n)) return false;
+        if (!action(n)) return WalkEnd::Stopped;
     }
-    return true;
+    return WalkEnd::Done;
 }
 
 void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind)) {
@@ -236,7 +256,7 @@ void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind))
         writeWorkRecord(n);
         restoreWorkRecord();
         return true;
-    });
+    }, EscDuringWalk::Ignored);
 }
 
 DataPathScope::DataPathScope() : saved(g.dataPath) {}

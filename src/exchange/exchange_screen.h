@@ -41,6 +41,21 @@ FieldCheck CheckAccountField(int k, int& account);
 // the data path the screen was drawn with, even one too long for the field.
 FieldCheck CheckPathField(int k, std::string& path);
 
+// Opens the data file of an account in the current data path; one that
+// cannot be opened (it may not be read, it is no ordinary file) is told at
+// the account field k.
+FieldCheck OpenAccountFile(int account, int k);
+// A file that the function would change but may only read is told at the
+// account field k, before anything is copied.
+FieldCheck CheckWritable(bool writable, int k);
+
+// The record or line a long function is at, in the status area of row 25;
+// the terminal shows it at most every 100 ms. True when the user pressed
+// Esc meanwhile.
+bool ShowProgress(const std::string& what, long number);
+// How often long work shows where it is and looks for Esc.
+constexpr long kProgressBlock = 256;
+
 // The records that export and transfer take from their source.
 struct Selection {
     int account = 0;                 // source account; 0 the investment file
@@ -59,14 +74,23 @@ struct Selection {
 // source data file and the name files of selection.account in the data path.
 FieldCheck CheckSelection(int s, Selection& selection);
 
+// How a walk ended: every record visited, the action said stop, or the
+// user pressed Esc (only a walk that may stop there looks for it).
+enum class WalkEnd { Done, Stopped, Escaped };
+enum class EscDuringWalk { Stops, Ignored };
+
 // Visits the selected records of the open data file (number 2) in record
 // order; the working record holds each one as read when the action runs.
-// The action returns false to stop the walk; WalkRecords then returns false.
-bool WalkRecords(const Selection& selection, const std::function<bool(long recordNumber)>& action);
+// The action returns false to stop the walk. The record reached shows in
+// the status area as the walk goes on.
+WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long recordNumber)>& action,
+                    EscDuringWalk esc = EscDuringWalk::Stops);
 
 // Leaves every selected record that `taken` accepts as a deleted record
 // (kind "Z", date, amount, marks, group, check number and payee cleared).
-// Runs only after the records have safely reached their destination.
+// Runs only after the records have safely reached their destination, and
+// to its end: a move stopped half-way would leave copies that a second
+// move copies again.
 void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind));
 
 // Puts the data path back when the function ends, however it ends; a path

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kLocationCreateExport = 4101;
 constexpr int kLocationWriteExport = 4102;
+constexpr int kLocationLockSource = 4103;
 
 // Lines are handed to the file in blocks of about this size.
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -150,13 +151,17 @@ void ExportData() {
             (check = CheckPathField(kOutputPathField, outputPath)) == FieldCheck::Good) {
             delimited = delimitedFormat(g.fieldText[kFormatField]);
             dataPath.use(sourcePath);
-            // A data file that cannot be opened has been reported by the data layer.
-            if (!openDataFile(account, g.activeSubAccount)) return;
+            check = OpenAccountFile(account, kSourceAccountField);
+        }
+        if (check == FieldCheck::Good) {
             if (account != 0) openNameFile(subAccountList(std::abs(account)));
             selection = Selection{};
             selection.account = account;
             check = CheckSelection(kFirstSelectionField, selection);
         }
+        // The records of a move are deleted from the source: it must take that.
+        if (check == FieldCheck::Good && selection.deleteRecords)
+            check = CheckWritable(dataFileWritable(), kSourceAccountField);
         if (check == FieldCheck::Good) {
             const std::string name = trimmedRight(g.fieldText[kFileNameField]);
             int error = 0;
@@ -166,8 +171,10 @@ void ExportData() {
                                     name == dataFileName(selection.account) + ".DAT";
             if (!name.empty() && !overSource) {
                 outputName = outputPath + name;
+                // The export gets its name only when it is whole: one cut
+                // short never looks like a complete export.
                 error = attempt(kLocationCreateExport,
-                                [&] { return platform::openFile(output, outputName, platform::OpenMode::Output); });
+                                [&] { return platform::openFile(output, outputName, platform::OpenMode::Staged); });
             }
             // Writing to a file that did not open would only fail again:
             // the name is asked for anew.
@@ -177,16 +184,28 @@ void ExportData() {
         if (check == FieldCheck::Good) break;
     }
 
+    // Another copy changing the source meanwhile would export a mix.
+    DataFileLock lock;
+    if (attempt(kLocationLockSource,
+                [&] { return lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk); }) != 0) {
+        platform::closeFile(output);
+        return;
+    }
+
     const bool investment = selection.account == 0;
     std::string block;
     block.reserve(kBlockSize + 256);
     int error = 0;
+    // Staged output that is not committed leaves an older export as it was;
+    // what went straight to a file through a link that led nowhere goes.
     auto abandon = [&] {
+        const bool direct = !output.staged;
         platform::closeFile(output);
-        if (!isDevice(outputName)) platform::discardOutput(outputName);
+        if (direct && !isDevice(outputName)) platform::discardOutput(outputName);
     };
+    WalkEnd walked = WalkEnd::Done;
     try {
-        WalkRecords(selection, [&](long) {
+        walked = WalkRecords(selection, [&](long) {
             if (!exported(g.workRecord.kind)) return true;
             appendExportLine(block, g.workRecord, delimited, investment);
             if (block.size() < kBlockSize) return true;
@@ -198,16 +217,24 @@ void ExportData() {
         abandon();
         throw;
     }
+    if (walked == WalkEnd::Escaped) {
+        abandon();
+        return;
+    }
     if (error == 0 && !block.empty()) error = platform::writeText(output, block);
     // The source loses records only after they are on the disk.
-    if (error == 0 && selection.deleteRecords) error = platform::syncFile(output);
-    const int closeError = platform::closeFile(output);
-    if (error == 0) error = closeError;
+    if (error == 0) error = platform::commitFile(output);
     if (error != 0) {
         // Half an export is no export; the source keeps every record.
         abandon();
         dataPath.reset();
         trapError(error, kLocationWriteExport);
+        return;
+    }
+    // A printer command tells only when it ends whether it took the export.
+    if (const int closeError = platform::closeFile(output); closeError != 0) {
+        dataPath.reset();
+        trapError(closeError, kLocationWriteExport);
         return;
     }
     if (selection.deleteRecords) deleteSelectedRecords(selection, exported);

@@ -21,8 +21,11 @@ namespace {
 constexpr int kLocationTooManyRecords = 4301;
 constexpr int kLocationOpenDestination = 4302;
 constexpr int kLocationWriteDestination = 4303;
+constexpr int kLocationLockDestination = 4304;
+constexpr int kLocationLockSource = 4305;
 
 constexpr int kTooManyRecords = 56;
+constexpr long kFirstDataRecord = 3;
 
 constexpr int kSourceAccountField = 1;
 constexpr int kSourcePathField = 2;
@@ -65,11 +68,16 @@ void TransferData() {
         if (check == FieldCheck::Good) check = CheckPathField(kDestinationPathField, destinationPath);
         if (check == FieldCheck::Good) {
             dataPath.use(destinationPath);
-            if (!openDataFile(destination, g.activeSubAccount)) return;
+            check = OpenAccountFile(destination, kDestinationAccountField);
+        }
+        if (check == FieldCheck::Good) check = CheckWritable(dataFileWritable(), kDestinationAccountField);
+        if (check == FieldCheck::Good) {
             counter = g.nextRecord;
             destinationName = destinationPath + dataFileName(destination) + ".DAT";
             dataPath.use(sourcePath);
-            if (!openDataFile(source, g.activeSubAccount)) return;
+            check = OpenAccountFile(source, kSourceAccountField);
+        }
+        if (check == FieldCheck::Good) {
             if (source != 0) openNameFile(subAccountList(std::abs(source)));
             if (counter + g.nextRecord > kTransferLimit) {
                 dataPath.reset();
@@ -85,9 +93,19 @@ void TransferData() {
                 check = CheckSelection(kFirstSelectionField, selection);
             }
         }
+        // The records of a move are deleted from the source: it must take that.
+        if (check == FieldCheck::Good && selection.deleteRecords)
+            check = CheckWritable(dataFileWritable(), kSourceAccountField);
         if (check == FieldCheck::Left) return;
         if (check == FieldCheck::Good) break;
     }
+
+    // The source is locked first, so that a destination that this transfer
+    // creates is never left behind by a source in use.
+    DataFileLock lock;
+    if (attempt(kLocationLockSource,
+                [&] { return lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk); }) != 0)
+        return;
 
     platform::File& output = g.files[3];
     g.errorLevel = 3;
@@ -95,18 +113,33 @@ void TransferData() {
             return platform::openFile(output, destinationName, platform::OpenMode::Random, kRecordLength);
         }) != 0)
         return;
+    // Two copies appending to one destination would write over each other's
+    // records; the end of the file counts as it is under the lock.
+    if (attempt(kLocationLockDestination, [&] { return platform::lockFile(output, platform::Lock::Exclusive); }) != 0) {
+        platform::closeFile(output);
+        return;
+    }
     long long originalLength = 0;
     platform::fileLength(output, originalLength);
+    counter = std::max<long>(kFirstDataRecord, static_cast<long>(originalLength / kRecordLength) + 1);
 
-    // A transfer cut short takes back what it appended; the source keeps
-    // every record.
+    // A transfer cut short takes back what it appended, and a destination
+    // file that it created goes again; the source keeps every record.
     auto takeBack = [&] {
         platform::truncateFile(output, originalLength);
+        if (output.createdHere) platform::deleteFile(output.path);
         platform::closeFile(output);
     };
+    if (counter + g.nextRecord > kTransferLimit) {
+        takeBack();
+        dataPath.reset();
+        trapError(kTooManyRecords, kLocationTooManyRecords);
+        return;
+    }
     int error = 0;
+    WalkEnd walked = WalkEnd::Done;
     try {
-        WalkRecords(selection, [&](long) {
+        walked = WalkRecords(selection, [&](long) {
             error = platform::writeRecord(output, counter, encodeRecord(g.workRecord));
             if (error != 0) return false;
             ++counter;
@@ -115,6 +148,10 @@ void TransferData() {
     } catch (const BackToMenu&) {
         takeBack();
         throw;
+    }
+    if (walked == WalkEnd::Escaped) {
+        takeBack();
+        return;
     }
     // The source loses records only after they are on the disk.
     if (error == 0 && selection.deleteRecords) error = platform::syncFile(output);

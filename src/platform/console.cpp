@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include <chrono>
+#include <deque>
+
 #include "platform/terminal_backend.h"
 
 namespace qv::platform {
@@ -7,6 +10,9 @@ namespace qv::platform {
 namespace {
 ScreenBuffer theBuffer;
 std::unique_ptr<ConsoleBackend> theBackend;
+std::deque<std::string> keysSetAside;
+std::chrono::steady_clock::time_point lastWorkPresent;
+constexpr std::chrono::milliseconds kWorkPresentInterval{100};
 }  // namespace
 
 ScreenBuffer& screenBuffer() { return theBuffer; }
@@ -16,13 +22,34 @@ ConsoleBackend& console() {
     return *theBackend;
 }
 
-void installConsole(std::unique_ptr<ConsoleBackend> backend) { theBackend = std::move(backend); }
+void installConsole(std::unique_ptr<ConsoleBackend> backend) {
+    theBackend = std::move(backend);
+    keysSetAside.clear();
+}
 
 void presentScreen() { console().present(theBuffer); }
 
 std::string readKey(int timeoutMs) {
     console().present(theBuffer);
+    if (!keysSetAside.empty()) {
+        std::string key = std::move(keysSetAside.front());
+        keysSetAside.pop_front();
+        return key;
+    }
     return console().readKey(timeoutMs);
+}
+
+bool escapeDuringWork() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWorkPresent >= kWorkPresentInterval) {
+        console().present(theBuffer);
+        lastWorkPresent = now;
+    }
+    std::string key = console().pollKey();
+    if (key.empty()) return false;
+    if (key == "\x1b") return true;
+    keysSetAside.push_back(std::move(key));
+    return false;
 }
 
 void tone(int frequency, double ticks) {

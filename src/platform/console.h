@@ -52,6 +52,8 @@ struct ConsoleBackend {
     // Waits up to timeoutMs for a key: "" none, one character, or
     // character 0 followed by the DOS scan code.
     virtual std::string readKey(int timeoutMs) = 0;
+    // A key typed while the program works, without waiting: "" when none.
+    virtual std::string pollKey() { return readKey(0); }
     // Sounds (or, at 20000 Hz and above, only waits) for ticks / 18.2 s.
     virtual void tone(int frequency, double ticks) = 0;
     virtual ClockTime now() = 0;
@@ -68,7 +70,12 @@ void installConsole(std::unique_ptr<ConsoleBackend> backend);
 
 // Convenience wrappers over the active backend and the buffer.
 void presentScreen();
+// A key that escapeDuringWork set aside comes first.
 std::string readKey(int timeoutMs);
+// Long work calls this between blocks: the buffer reaches the terminal at
+// most every 100 ms, so that counts move, and a key typed meanwhile is
+// looked at. True for Esc; any other key waits for the next readKey.
+bool escapeDuringWork();
 void tone(int frequency, double ticks);
 ClockTime now();
 

@@ -17,6 +17,13 @@ std::string MemoryConsole::readKey(int) {
     throw KeyScriptEnded();
 }
 
+std::string MemoryConsole::pollKey() {
+    if (keysDuringWork.empty()) return "";
+    std::string k = keysDuringWork.front();
+    keysDuringWork.pop_front();
+    return k;
+}
+
 namespace {
 std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 }  // namespace

@@ -23,6 +23,8 @@ struct ProgramEnded : std::runtime_error {
 
 struct MemoryConsole : ConsoleBackend {
     std::deque<std::string> keys;
+    // Keys "typed while the program works": pollKey takes them, one a poll.
+    std::deque<std::string> keysDuringWork;
     std::vector<std::pair<int, double>> tones;
     ClockTime clock;
     int presents = 0;
@@ -32,6 +34,7 @@ struct MemoryConsole : ConsoleBackend {
 
     void present(const ScreenBuffer&) override { ++presents; }
     std::string readKey(int timeoutMs) override;
+    std::string pollKey() override;
     void tone(int frequency, double ticks) override { tones.emplace_back(frequency, ticks); }
     ClockTime now() override { return clock; }
     void suspend() override { ++suspends; }

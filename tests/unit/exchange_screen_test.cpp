@@ -318,19 +318,39 @@ TEST_F(ExchangeScreen, WalkVisitsTheSelectedRecordsInOrder) {
     };
     for (const Case& c : cases) {
         std::vector<long> visited;
-        EXPECT_TRUE(WalkRecords(c.s, [&](long n) {
+        EXPECT_EQ(WalkRecords(c.s, [&](long n) {
             visited.push_back(n);
             return true;
-        }));
+        }), WalkEnd::Done) << c.what;
         EXPECT_EQ(visited, c.visited) << c.what;
     }
     std::vector<long> visited;
     Selection all{.account = 1, .byRecordNumber = true, .firstRecord = 3, .lastRecord = 7};
-    EXPECT_FALSE(WalkRecords(all, [&](long n) {
+    EXPECT_EQ(WalkRecords(all, [&](long n) {
         visited.push_back(n);
         return n < 4;
-    }));
+    }), WalkEnd::Stopped);
     EXPECT_EQ(visited, (std::vector<long>{3, 4})) << "the action stops the walk";
+
+    // Keys typed while the walk works: Esc stops a walk that may stop, and
+    // any other key waits for the next read.
+    auto walkWith = [&](std::vector<std::string> typed, EscDuringWalk esc) {
+        console->keysDuringWork.assign(typed.begin(), typed.end());
+        visited.clear();
+        return WalkRecords(all, [&](long n) {
+            visited.push_back(n);
+            return true;
+        }, esc);
+    };
+    EXPECT_EQ(walkWith({"\x1b"}, EscDuringWalk::Stops), WalkEnd::Escaped);
+    EXPECT_TRUE(visited.empty());
+    EXPECT_EQ(walkWith({"\x1b"}, EscDuringWalk::Ignored), WalkEnd::Done);
+    EXPECT_EQ(visited.size(), 5u) << "a walk that must finish ignores Esc";
+    EXPECT_EQ(walkWith({"S"}, EscDuringWalk::Stops), WalkEnd::Done);
+    console->type("T");
+    EXPECT_EQ(platform::readKey(0), "S") << "the key typed during the walk comes first";
+    EXPECT_EQ(platform::readKey(0), "T");
+    EXPECT_NE(platform::screenText(25, 33, 23).find("REC 1"), std::string::npos) << "the walk shows where it is";
 }
 
 TEST_F(ExchangeScreen, DataPathScopePutsThePathBack) {

@@ -98,9 +98,9 @@ struct FaultExchange : test::ExchangeFixture {
     }
 };
 
-// A failed export leaves no export under its name, but a link stays a link:
-// one to a device is left alone, one to a file loses that half-written file
-// and keeps its name for the next export.
+// A failed export leaves no half export under its name, and a link stays a
+// link: one to a device is left alone, and the file that one to a file
+// leads to keeps the older export it held.
 TEST_F(FaultExchange, ExportThroughALinkToAFullDevice) {
     const std::string source = test::dataImage(ledger(40));
     writeFile("7CHECK1.DAT", source);
@@ -123,7 +123,7 @@ TEST_F(FaultExchange, ExportThroughALinkToAFullDevice) {
     EXPECT_EQ(result, "menu");
     EXPECT_EQ(readFile("7CHECK1.DAT"), source);
     EXPECT_TRUE(fs::is_symlink("OUT.TXT"));
-    EXPECT_FALSE(fs::exists("shared/REAL.TXT")) << "no half export where the link leads";
+    EXPECT_EQ(readFile("shared/REAL.TXT"), "an older export") << "no half export where the link leads";
 
     ASSERT_EQ(run(ExportData, exportKeys({{6, "ALL"}})), "returned") << "the next export goes through the link";
     EXPECT_EQ(readFile("shared/REAL.TXT"), importFile(ledger(40)));
