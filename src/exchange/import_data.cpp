@@ -12,6 +12,7 @@
 #include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "frame/startup.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
 #include "screen/numbers.h"
@@ -22,6 +23,7 @@ namespace qv {
 namespace {
 
 constexpr int kLocationReadImport = 4201;
+constexpr int kLocationLockReceiving = 4202;
 
 constexpr int kPastEnd = 62;
 constexpr int kFirstDataRecord = 3;
@@ -47,6 +49,13 @@ constexpr char kEndOfFileMark = 26;
 
 const char* const kWrongItems = "WRONG NUMBER OF ITEMS";
 const char* const kSplitError = "SPLIT REC ERROR, RECS DELETED";
+
+// What a spreadsheet often puts before the first line of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kNotFound = 53;
+constexpr int kNotAnOrdinaryFile = 64;
+
+bool keepReading() { return !platform::escapeDuringWork(); }
 
 const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -383,16 +392,33 @@ void ImportData() {
             (check = CheckPathField(kInputPathField, inputPath)) == FieldCheck::Good) {
             delimited = delimitedFormat(g.fieldText[kFormatField]);
             dataPath.use(receivingPath);
-            if (!openDataFile(account, g.activeSubAccount)) return;
+            check = OpenAccountFile(account, kReceivingAccountField);
+        }
+        // Both the data file and its start record are written: the import
+        // starts only when both can take it.
+        if (check == FieldCheck::Good)
+            check = CheckWritable(dataFileWritable() && startFileWritable(account != 0 ? 1 : 0),
+                                  kReceivingAccountField);
+        if (check == FieldCheck::Good) {
             const std::string name = trimmedRight(g.fieldText[kFileNameField]);
-            if (name.empty() ||
-                platform::openFile(input, inputPath + name, platform::OpenMode::Input) != 0) {
+            const int error =
+                name.empty() ? kNotFound : platform::openFile(input, inputPath + name, platform::OpenMode::Input);
+            if (error != 0) {
                 platform::closeFile(input);
-                check = reportAtField("NONEXISTENT", kFileNameField);
+                // A device or a pipe would be read for ever.
+                check = reportAtField(error == kNotAnOrdinaryFile ? "BAD FILE NAME" : "NONEXISTENT", kFileNameField);
             }
         }
         if (check == FieldCheck::Left) return;
         if (check == FieldCheck::Good) break;
+    }
+
+    // Two copies appending to one data file would write over each other's
+    // records; the end of the file counts as it is under the lock.
+    DataFileLock lock;
+    if (attempt(kLocationLockReceiving, [&] { return lock.take(DataUse::Append); }) != 0) {
+        platform::closeFile(input);
+        return;
     }
 
     ImportState state;
@@ -413,6 +439,7 @@ void ImportData() {
                                    ? std::max(originalLength, static_cast<long long>(g.nextRecord - 1) * kRecordLength)
                                    : originalLength;
         if (platform::fileLength(g.files[2], length) == 0 && length > kept) platform::truncateFile(g.files[2], kept);
+        dropDataFileIfUnused();
         platform::closeFile(input);
     };
 
@@ -421,14 +448,24 @@ void ImportData() {
     bool abandoned = false;
     try {
         while (!abandoned) {
-            const int error = platform::readLine(input, text);
+            // Esc while the import reads stops it as Esc in its dialog does.
+            if (lineNumber % kProgressBlock == 0 && ShowProgress("LINE", lineNumber + 1)) {
+                abandoned = true;
+                break;
+            }
+            const int error = platform::readLine(input, text, keepReading);
             if (error == kPastEnd) break;
+            if (error == platform::kStopped) {
+                abandoned = true;
+                break;
+            }
             if (error != 0) {
                 trapError(error, kLocationReadImport);
                 abandoned = true;
                 break;
             }
             ++lineNumber;
+            if (lineNumber == 1 && text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
             if (isEmptyLine(text)) continue;
             ImportLine line = delimited ? readDelimitedLine(text, state.investment)
                                         : readUndelimitedLine(text, state.investment);
@@ -460,6 +497,7 @@ void ImportData() {
         return;
     }
     platform::closeFile(input);
+    dropDataFileIfUnused();
 
     // The start record keeps its other values; only the balance is set to 0.
     const int checking = account != 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "data/data_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "graph/chart_output.h"
 #include "platform/glyphs.h"
@@ -290,6 +291,11 @@ bool GatherGraphData(const GraphRequest& request) {
         status("Index still in memory", 12);
     } else {
         status("Reading entire file", 12);
+        // Another copy changing the file meanwhile would leave an index of
+        // neither the old file nor the new one.
+        DataFileLock lock;
+        constexpr int kLocationLockData = 6201;
+        if (attempt(kLocationLockData, [&] { return lock.take(DataUse::Walk); }) != 0) return false;
         g.graphIndexAccount = account;
         status("Graph Space Remaining:", 14);
         status(platform::cp437Run("─", 20), 15);

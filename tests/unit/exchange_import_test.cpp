@@ -428,6 +428,16 @@ TEST_F(ExchangeImport, TheStartRecordGetsBalanceZeroAndKeepsItsOtherValues) {
     EXPECT_EQ(significant(readFile("7INITC2.DAT")), significant(startImage(0, 55, 20, "01/15/92")));
 }
 
+// A spreadsheet's UTF-8 byte-order mark before the first line is not part
+// of that line.
+TEST_F(ExchangeImport, AByteOrderMarkIsSkipped) {
+    writeFile("IN.TXT", "\xEF\xBB\xBF" + lines({R"("D",3,5,91,0,"N","N",9,1,"First",5,"")"}));
+    ASSERT_EQ(run(ImportData, importKeys()), "returned");
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].kind, 'D');
+    EXPECT_EQ(dialogs(), 0);
+}
+
 TEST_F(ExchangeImport, ScreenPathsAndFormats) {
     fs::create_directories("data");
     fs::create_directories("in");

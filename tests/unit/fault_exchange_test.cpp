@@ -5,12 +5,15 @@
 // the program goes on, and every data file keeps whole records.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "data/record.h"
+#include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
@@ -324,6 +327,129 @@ TEST_F(FaultExchange, SourceCutWhileTheScreenWaits) {
     const auto left = test::recordsOf(after);
     ASSERT_EQ(left.size(), 3u);
     for (const record& r : left) EXPECT_EQ(r.kind, 'Z');
+}
+
+// A data file that the function would change but may only read: the error
+// at its account field before anything is copied, and no file changed. A
+// function that only reads it goes on.
+TEST_F(FaultExchange, ReadOnlyDataFiles) {
+    fs::create_directories("archive");
+    writeFile("7CHECK1.DAT", test::dataImage(ledger(4)));
+    writeFile("7INITC1.DAT", startImage());
+    writeFile("archive/7CHECK1.DAT", test::dataImage(ledger(1)));
+    writeFile("IN.TXT", importFile(ledger(3)));
+    const std::string data = readFile("7CHECK1.DAT");
+    const std::string archive = readFile("archive/7CHECK1.DAT");
+    struct Case {
+        const char* what;
+        const char* readOnly;
+        void (*function)();
+        std::string keys;
+        int field;  // 0: the function goes on
+    };
+    const std::string move = transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}});
+    const Case cases[] = {
+        {"import into it", "7CHECK1.DAT", ImportData, importKeys(), 1},
+        {"import beside a read-only start file", "7INITC1.DAT", ImportData, importKeys(), 1},
+        {"export and delete from it", "7CHECK1.DAT", ExportData, exportKeys({{6, "ALL"}, {12, "Y"}}), 1},
+        {"move from it", "7CHECK1.DAT", TransferData, move, 1},
+        {"move into it", "archive/7CHECK1.DAT", TransferData, move, 3},
+        {"export from it", "7CHECK1.DAT", ExportData, exportKeys({{6, "ALL"}}), 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove("OUT.TXT");
+        test::ReadOnlyFile readOnly(c.readOnly);
+        if (!readOnly.made) GTEST_SKIP() << "no read-only file can be made here";
+        if (c.field == 0) {
+            EXPECT_EQ(run(c.function, c.keys), "returned") << c.what;
+            EXPECT_TRUE(fs::exists("OUT.TXT")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run(c.function, c.keys), "waiting") << c.what;
+        EXPECT_EQ(statusMessage(), "READ-ONLY FILE") << c.what;
+        EXPECT_EQ(cursorField(), c.field) << c.what;
+        EXPECT_EQ(readFile("7CHECK1.DAT"), data) << c.what;
+        EXPECT_EQ(readFile("7INITC1.DAT"), startImage()) << c.what;
+        EXPECT_EQ(readFile("archive/7CHECK1.DAT"), archive) << c.what;
+        EXPECT_FALSE(fs::exists("OUT.TXT")) << c.what;
+    }
+}
+
+// Inputs that are no ordinary file: an import file that is a pipe or a link
+// to an endless device is refused at its field at once, and a data file
+// that is a pipe cannot be read: told at the account field.
+TEST_F(FaultExchange, InputsThatAreNoOrdinaryFile) {
+    ASSERT_EQ(::mkfifo("PIPE.TXT", 0644), 0);
+    fs::create_symlink("/dev/zero", "ZERO.TXT");
+    for (const char* name : {"PIPE.TXT", "ZERO.TXT"}) {
+        EXPECT_EQ(run(ImportData, test::formKeys(FieldTable::Import, {{5, name}})), "waiting") << name;
+        EXPECT_EQ(statusMessage(), "BAD FILE NAME") << name;
+        EXPECT_EQ(cursorField(), 5) << name;
+    }
+    EXPECT_FALSE(fs::exists("7CHECK1.DAT")) << "the receiving file was not made";
+
+    ASSERT_EQ(::mkfifo("7CHECK1.DAT", 0644), 0);
+    writeFile("IN.TXT", importFile(ledger(2)));
+    EXPECT_EQ(run(ImportData, importKeys()), "waiting");
+    EXPECT_EQ(statusMessage(), "CAN'T READ FILE");
+    EXPECT_EQ(cursorField(), 1);
+    EXPECT_EQ(run(ExportData, exportKeys({{6, "ALL"}})), "waiting");
+    EXPECT_EQ(statusMessage(), "CAN'T READ FILE");
+    EXPECT_FALSE(fs::exists("OUT.TXT"));
+}
+
+// Esc typed while a long function works stops it as the function's own Esc
+// does: the import keeps the records it stored (the start record is not
+// written), the move and the export take back everything.
+TEST_F(FaultExchange, EscWhileTheWorkGoesOn) {
+    fs::create_directories("archive");
+    const std::vector<record> many = ledger(1000);
+    writeFile("IN.TXT", importFile(many));
+    writeFile("7INITC1.DAT", startImage());
+    // The first look at the keyboard finds nothing, the second Esc.
+    console->keysDuringWork = {"", "\x1b"};
+    EXPECT_EQ(run(ImportData, importKeys()), "returned");
+    const auto stored = test::recordsOf(readFile("7CHECK1.DAT"));
+    EXPECT_EQ(stored.size(), static_cast<std::size_t>(kProgressBlock)) << "stopped at the second look";
+    EXPECT_EQ(readFile("7INITC1.DAT"), startImage());
+
+    writeFile("7CHECK1.DAT", test::dataImage(many));
+    const std::string source = readFile("7CHECK1.DAT");
+    writeFile("archive/7CHECK1.DAT", test::dataImage(ledger(2, 700)));
+    const std::string archive = readFile("archive/7CHECK1.DAT");
+    writeFile("OUT.TXT", "an older export");
+    struct Case {
+        const char* what;
+        void (*function)();
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"move", TransferData, transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}})},
+        {"move into a new file", TransferData, transferKeys({{3, "2"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}})},
+        {"export", ExportData, exportKeys({{6, "ALL"}, {12, "Y"}})},
+    };
+    for (const Case& c : cases) {
+        console->keysDuringWork = {"", "\x1b"};
+        EXPECT_EQ(run(c.function, c.keys), "returned") << c.what;
+        EXPECT_EQ(readFile("7CHECK1.DAT"), source) << c.what;
+        EXPECT_EQ(readFile("archive/7CHECK1.DAT"), archive) << c.what;
+        EXPECT_FALSE(fs::exists("archive/7CHECK2.DAT")) << c.what;
+        EXPECT_EQ(readFile("OUT.TXT"), "an older export") << c.what;
+    }
+}
+
+// A move into a destination file that it creates, failing at its first
+// write: no empty data file is left behind.
+TEST_F(FaultExchange, AFailedMoveLeavesNoNewFile) {
+    fs::create_directories("archive");
+    writeFile("7CHECK1.DAT", test::dataImage(ledger(5)));
+    const std::string source = readFile("7CHECK1.DAT");
+    platform::failWriteAfter(1);
+    EXPECT_EQ(run(TransferData, transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}}) + "x"), "menu");
+    platform::failWriteAfter(0);
+    EXPECT_TRUE(watch->shown(test::kDiskFull));
+    EXPECT_FALSE(fs::exists("archive/7CHECK1.DAT"));
+    EXPECT_EQ(readFile("7CHECK1.DAT"), source);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 // waits for a key, the messages shown, and checks of whole records.
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,6 +64,62 @@ struct ReadOnlyDirectory {
     }
     const char* way() const { return mounted ? "read-only mount" : "file-layer seam"; }
 };
+
+// A read-only file while it lives: a read-only bind mount of the file onto
+// itself where this process may mount, or its permissions for a user other
+// than the superuser. `made` is false where neither works.
+struct ReadOnlyFile {
+    std::string path;
+    bool mounted = false;
+    bool made = false;
+
+    explicit ReadOnlyFile(const std::filesystem::path& file) : path(std::filesystem::absolute(file).string()) {
+        mounted = privateMounts() && ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (mounted && ::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount2(path.c_str(), MNT_DETACH);
+            mounted = false;
+        }
+        made = mounted || (::geteuid() != 0 && ::chmod(path.c_str(), 0444) == 0);
+    }
+    ~ReadOnlyFile() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+        else if (made) ::chmod(path.c_str(), 0644);
+    }
+};
+
+// Another program holding a lock on a file (flock, shared or exclusive): a
+// child process that opens the file, locks it and waits until it is ended.
+struct LockedByAnotherProgram {
+    pid_t pid = -1;
+
+    LockedByAnotherProgram(const std::string& path, bool exclusive) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+            const char ok = fd >= 0 && ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 'n';
+        if (pid < 0 || ::read(ready[0], &ok, 1) != 1 || ok != 'y') end();
+        ::close(ready[0]);
+    }
+    ~LockedByAnotherProgram() { end(); }
+    bool holds() const { return pid > 0; }
+    // Kills the other program, as a kill would end a copy of this one.
+    void end() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+inline const std::string kFileInUse = "SYSTEM DISK IS WRITE PROTECTED";
 
 // A file system of its own, `bytes` large (tmpfs), mounted on a directory
 // while it lives: a real full disk. `mounted` is false where this process

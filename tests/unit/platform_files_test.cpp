@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -59,8 +61,15 @@ struct PlatformFiles : test::ProgramFixture {
 TEST_F(PlatformFiles, OpenErrorsAreTheSystemNumbers) {
     fs::create_directory("sub");
     writeFile("plain", "x");
+    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+    fs::create_symlink("/dev/zero", "zero");
     struct Case { std::string path; OpenMode mode; int expected; };
     const Case cases[] = {
+        // Input that could block for ever or never end.
+        {"fifo", OpenMode::Input, 64},
+        {"zero", OpenMode::Input, 64},
+        {"fifo", OpenMode::Random, 64},
+        {"zero", OpenMode::Random, 64},
         {"missing.txt", OpenMode::Input, 53},
         {"sub/missing.txt", OpenMode::Input, 53},
         {"nodir/missing.txt", OpenMode::Input, 76},
@@ -155,6 +164,70 @@ TEST_F(PlatformFiles, OverlongLinesAreCutAndMemoryStaysBounded) {
     EXPECT_LE(f.readBuffer.capacity(), 256u * 1024);
     EXPECT_TRUE(endOfFile(f));
     closeFile(f);
+}
+
+// A caller that reads a long line is asked between blocks whether to go on.
+TEST_F(PlatformFiles, ALongLineStopsWhenTheCallerSaysSo) {
+    writeFile("big.txt", std::string(10u * 1024 * 1024, '\0'));
+    static int asked;
+    asked = 0;
+    File f;
+    ASSERT_EQ(openFile(f, "big.txt", OpenMode::Input), 0);
+    std::string text;
+    EXPECT_EQ(readLine(f, text, [] { return ++asked < 3; }), kStopped);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(text.size(), 65536u);
+    closeFile(f);
+}
+
+// Staged output is the old file until it is committed whole; one never
+// committed (closed, or its writer killed) leaves the old file and nothing
+// else. A link to a file stays a link; a device is written directly.
+TEST_F(PlatformFiles, StagedOutputTakesItsNameOnlyWhenWhole) {
+    writeFile("OUT.TXT", "old");
+    ::chmod("OUT.TXT", 0640);
+    File f;
+    ASSERT_EQ(openFile(f, "OUT.TXT", OpenMode::Staged), 0);
+    ASSERT_EQ(writeText(f, "new lines\r\n"), 0);
+    EXPECT_EQ(readFile("OUT.TXT"), "old");
+    closeFile(f);
+    EXPECT_EQ(readFile("OUT.TXT"), "old") << "not committed";
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"OUT.TXT"});
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        File g;
+        if (openFile(g, "OUT.TXT", OpenMode::Staged) != 0) ::_exit(1);
+        for (int i = 0; i < 1000; ++i) writeText(g, std::string(1000, 'x'));
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readFile("OUT.TXT"), "old") << "a killed writer";
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"OUT.TXT"});
+
+    ASSERT_EQ(openFile(f, "OUT.TXT", OpenMode::Staged), 0);
+    ASSERT_EQ(writeText(f, "new lines\r\n"), 0);
+    ASSERT_EQ(commitFile(f), 0);
+    EXPECT_EQ(closeFile(f), 0);
+    EXPECT_EQ(readFile("OUT.TXT"), "new lines\r\n");
+    EXPECT_EQ(fs::status("OUT.TXT").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"OUT.TXT"});
+
+    fs::create_directory("real");
+    writeFile("real/R.TXT", "old");
+    fs::create_symlink("real/R.TXT", "LINK.TXT");
+    fs::create_symlink("/dev/null", "NULL.TXT");
+    for (const char* name : {"LINK.TXT", "NULL.TXT"}) {
+        ASSERT_EQ(openFile(f, name, OpenMode::Staged), 0) << name;
+        ASSERT_EQ(writeText(f, "through"), 0) << name;
+        ASSERT_EQ(commitFile(f), 0) << name;
+        closeFile(f);
+        EXPECT_TRUE(fs::is_symlink(name)) << name;
+    }
+    EXPECT_EQ(readFile("real/R.TXT"), "through");
 }
 
 TEST_F(PlatformFiles, RandomRecordsBeyondTheEndAndGaps) {
