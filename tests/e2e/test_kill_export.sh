@@ -1,0 +1,59 @@
+# SIGKILL at random moments of an export of 30,000 records over an older
+# export file: the file under the export's name is always the older export
+# or the whole new one, never a part that looks whole, and nothing else is
+# left in the directory; the program then starts normally and quits.
+source "$(dirname "$0")/lib.sh"
+install_programs
+LINES=30000
+
+awk -v n=$LINES 'BEGIN { for (i = 1; i <= n; i++)
+    printf "\"C\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.5,\" \"\r\n", 1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' \
+    > "$WORK/IN.TXT"
+start_program FUi
+wait_for "Send data to:"
+keys 1 Enter Enter 1 Enter IN.TXT Enter
+wait_for "iMport data"
+
+# Account 1 to OUT.TXT, all sub-accounts, REC 1 to 99999, up to its last Enter.
+start_export() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -f "$WORK/exit-status"
+    start_program FUE
+    wait_for "Take data from:"
+    keys 1 Enter Enter Enter Enter OUT.TXT Enter
+    keys ALL Enter Enter Enter Enter Enter
+    keys 1 Enter 99999 Enter Enter Enter Enter Enter
+}
+
+printf 'an older export\r\n' > "$WORK/OUT.TXT"
+cp "$WORK/OUT.TXT" "$WORK/older"
+start_export
+started=$(date +%s%N)
+keys Enter
+wait_for "iMport data"
+duration=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$(wc -l < "$WORK/OUT.TXT")" = $LINES ] || fail "the whole export does not hold $LINES lines"
+mv "$WORK/OUT.TXT" "$WORK/whole"
+echo "a whole export: $duration ms"
+
+listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
+older=0
+for round in 1 2 3 4 5 6; do
+    cp "$WORK/older" "$WORK/OUT.TXT"
+    start_export
+    # The measured time includes the wait for the screen: the export itself
+    # is over well before its end.
+    kill_during $((duration / 3))
+    if cmp -s "$WORK/OUT.TXT" "$WORK/older"; then
+        older=$((older + 1))
+        echo "round $round: killed after ${KILL_DELAY}s, the older export stands"
+    else
+        cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "round $round: OUT.TXT is neither the older nor the whole export"
+        echo "round $round: killed after ${KILL_DELAY}s, the whole export stands"
+    fi
+    [ "$(listing)" = "OUT.TXT" ] || fail "round $round: left behind: $(listing | tr '\n' ' ')"
+done
+[ $older -gt 0 ] || fail "no round was killed before the export was whole"
+
+restart_and_quit
+pass
