@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -166,22 +167,28 @@ void ignoreWriteSignals() {
 int startPrinterCommand(File& file, const std::string& command) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
+    // The command's standard error goes into a file in memory, which never
+    // fills as a pipe would, so a command that says a lot cannot stall
+    // while the program writes to it; its first line explains a failure.
+    // Without one, what it says is lost, not the output.
+    const int message = ::memfd_create("printer-command-stderr", MFD_CLOEXEC);
     pid_t pid = ::fork();
     if (pid < 0) {
         int err = errno;
         ::close(fds[0]);
         ::close(fds[1]);
+        if (message >= 0) ::close(message);
         return errorNumberOf(err);
     }
     if (pid == 0) {
-        // Child: the output arrives on stdin; what the command prints itself
-        // would land on the program's screen, so it goes nowhere.
+        // Child: the output arrives on stdin; what the command prints on its
+        // standard output would land on the program's screen, so it goes
+        // nowhere.
         ::dup2(fds[0], 0);
         int devNull = ::open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-        }
+        if (devNull >= 0) ::dup2(devNull, 1);
+        const int said = message >= 0 ? message : devNull;
+        if (said >= 0) ::dup2(said, 2);
         struct sigaction sa{};
         sa.sa_handler = SIG_DFL;
         sigemptyset(&sa.sa_mask);
@@ -193,7 +200,29 @@ int startPrinterCommand(File& file, const std::string& command) {
     ::close(fds[0]);
     file.fd = fds[1];
     file.pipePid = pid;
+    file.messageFd = message;
     return 0;
+}
+
+// The first line with text (not blanks only) among the first bytes that the
+// printer command wrote to its standard error.
+std::string firstLineWithText(int fd) {
+    constexpr std::size_t kLooked = 4096;
+    std::string said(kLooked, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(fd, said.data(), kLooked, 0);
+    } while (n < 0 && errno == EINTR);
+    said.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (std::size_t start = 0; start < said.size();) {
+        std::size_t end = said.find('\n', start);
+        if (end == std::string::npos) end = said.size();
+        std::string line = said.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
+        start = end + 1;
+    }
+    return {};
 }
 
 // Waits until the printer command has read what was sent to it. A command
@@ -627,23 +656,35 @@ void unlockFile(File& file) {
 }
 
 int closeFile(File& file) {
-    int result = file.pipePid > 0 && file.fd >= 0 ? waitUntilTaken(file) : 0;
+    std::string unused;
+    return closeFile(file, unused);
+}
+
+int closeFile(File& file, std::string& commandMessage) {
+    commandMessage.clear();
+    const bool command = file.isPrinterCommand();
+    // A command that ended before it read everything has not printed it.
+    int result = command && file.fd >= 0 ? waitUntilTaken(file) : 0;
+    if (command && file.commandRefused) result = kIoError;
     if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR && result == 0) result = errorNumberOf(errno);
     if (file.staged && !file.stagedTemporary.empty()) ::unlink(file.stagedTemporary.c_str());
-    if (file.pipePid > 0) {
+    if (command) {
         int status = 0;
         pid_t r;
         do {
             r = ::waitpid(file.pipePid, &status, 0);
         } while (r < 0 && errno == EINTR);
-        if (r == file.pipePid && result == 0) {
+        // Its exit status says more than the input it left unread.
+        if (r == file.pipePid) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-                result = kDeviceUnavailable;  // the printer command does not exist
+                result = kDeviceUnavailable;  // the shell did not find the printer command
             } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 result = kIoError;
             }
         }
+        if (result != 0 && file.messageFd >= 0) commandMessage = firstLineWithText(file.messageFd);
     }
+    if (file.messageFd >= 0) ::close(file.messageFd);
     file = File{};
     return result;
 }
@@ -731,7 +772,9 @@ int writeText(File& file, std::string_view bytes) {
     }
     if (!file.isOpen()) return 52;
     if (file.mode == OpenMode::Input || file.mode == OpenMode::Random) return kBadFileMode;
-    return writeAll(file.fd, bytes);
+    const int error = writeAll(file.fd, bytes);
+    if (error != 0 && file.isPrinterCommand()) file.commandRefused = true;
+    return error;
 }
 
 int readRecord(File& file, long recordNumber, std::string& bytes) {

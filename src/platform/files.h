@@ -41,6 +41,8 @@ struct File {
     std::string path;
     bool isScreen = false;
     int pipePid = -1;          // printer command receiving the output
+    int messageFd = -1;        // what the printer command writes to its standard error
+    bool commandRefused = false;  // a write found the printer command no longer reading
     std::string readBuffer;    // sequential input not yet consumed
     std::size_t readPos = 0;
     bool atEnd = false;
@@ -55,6 +57,7 @@ struct File {
     std::string stagedTarget;
     std::string stagedTemporary;
     bool isOpen() const { return fd >= 0 || isScreen || createOnWrite; }
+    bool isPrinterCommand() const { return pipePid > 0; }
 };
 
 // Input and random files must be ordinary files (or links to one): a
@@ -62,8 +65,16 @@ struct File {
 // no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
 // Closing staged output that was not committed leaves the file under its
-// name as it was.
+// name as it was. A printer command has printed what it was sent only once
+// its input is closed and it has exited with status 0: closing waits for
+// it. It failed with 57 when it ended before it had read everything, exited
+// with another status or was killed; with 68 when the shell did not find it
+// (status 127).
 int closeFile(File& file);
+// As closeFile; when a printer command failed, commandMessage is the first
+// line with text that it wrote to its standard error (empty when it wrote
+// none, and whenever the close succeeds).
+int closeFile(File& file, std::string& commandMessage);
 
 // Staged output: puts the whole file on the disk and gives it its name in
 // one step, replacing the old file. Devices, and names of anything but an

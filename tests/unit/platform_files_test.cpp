@@ -2,11 +2,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -385,6 +388,73 @@ TEST_F(PlatformFiles, PrinterCommandFailuresDoNotEndTheProgram) {
 
     setenv("QV7LPT1", "nodir/printer", 1);
     EXPECT_EQ(openFile(p, "PRN", OpenMode::Output), 68);
+}
+
+// What a printer command says on its standard error is kept for a failure:
+// its first line with text, with the error of how it ended. Its exit status
+// decides over the input it left unread; a success says nothing.
+TEST_F(PlatformFiles, PrinterCommandFailureComesWithItsFirstLine) {
+    struct Case {
+        const char* command;
+        int error;
+        const char* said;  // the first line, or for "not found" a part of it
+    };
+    const Case cases[] = {
+        {"cat >/dev/null; echo 'lp: printer on fire' >&2; exit 1", 57, "lp: printer on fire"},
+        {"cat >/dev/null; printf '\\n  \\r\\nlp: second line\\r\\nthird\\n' >&2; exit 2", 57, "lp: second line"},
+        {"cat >/dev/null; echo 'lp: stopped' >&2; kill -KILL $$", 57, "lp: stopped"},
+        {"echo 'lp: not reading' >&2", 57, "lp: not reading"},  // status 0, input left
+        {"cat >/dev/null; exit 1", 57, ""},
+        {"no-such-printer-command-qv7", 68, "no-such-printer-command-qv7"},
+        {"cat >/dev/null; echo 'lp: only a warning' >&2; echo 'on the output'", 0, ""},
+    };
+    for (const auto& c : cases) {
+        setenv("QV7LPT1", (std::string("|") + c.command).c_str(), 1);
+        File p;
+        ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0) << c.command;
+        EXPECT_TRUE(p.isPrinterCommand());
+        writeText(p, std::string(4096, 'x'));  // refused by a command that is gone already
+        std::string said = "left over";
+        EXPECT_EQ(closeFile(p, said), c.error) << c.command;
+        if (c.error == 68) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.command << ": " << said;
+        } else {
+            EXPECT_EQ(said, c.said) << c.command;
+        }
+        EXPECT_FALSE(p.isOpen() || p.isPrinterCommand());
+    }
+}
+
+// A command that writes a megabyte to its standard error before it reads
+// its input does not stall the writes to it: its standard error never
+// fills up. The writes run in a child process, ended if they stall.
+TEST_F(PlatformFiles, PrinterCommandsLongStandardErrorCannotStallTheWrites) {
+    setenv("QV7LPT1", "|yes 'lp: chatter' | head -c 1048576 >&2; cat > taken.prn; exit 3", 1);
+    constexpr std::size_t kSent = 8 * 64 * 1024;
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        File p;
+        int error = openFile(p, "PRN", OpenMode::Output);
+        for (std::size_t at = 0; at < kSent && error == 0; at += 64 * 1024) error = writeText(p, std::string(64 * 1024, 'x'));
+        std::string said;
+        const int closed = closeFile(p, said);
+        std::ofstream("result.txt") << error << "," << closed << "," << said;
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int waited = 0; waited < 2000 && done == 0; ++waited) {
+        done = ::waitpid(writer, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        FAIL() << "the writes to the printer command stalled";
+    }
+    EXPECT_EQ(readFile("result.txt"), "0,57,lp: chatter");
+    EXPECT_EQ(fs::file_size("taken.prn"), kSent);
 }
 
 }  // namespace
