@@ -16,8 +16,8 @@ TrapScope::TrapScope(Trap trap) : previous(currentTrap) { currentTrap = trap; }
 
 TrapScope::~TrapScope() { currentTrap = previous; }
 
-bool trapError(int errorNumber, int location) {
-    ReportError(errorNumber, location);
+bool trapError(int errorNumber, int location, std::string_view detail) {
+    ReportError(errorNumber, location, detail);
     if (currentTrap == Trap::Main) {
         if (g.errorLevel == 0) throw BackToMenu{};
         return false;

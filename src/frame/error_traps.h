@@ -7,6 +7,8 @@
 // loop catches.
 #pragma once
 
+#include <string_view>
+
 namespace qv {
 
 enum class Trap { Main, File, List };
@@ -25,9 +27,10 @@ struct TrapScope {
 // Thrown by the main trap after a serious error: back to the dispatch loop.
 struct BackToMenu {};
 
-// Reports the error under the active trap; true when the step is to be
-// tried again (errorLevel is then 3 again, as before a fresh attempt).
-bool trapError(int errorNumber, int location);
+// Reports the error under the active trap, with a detail line in its box
+// when one is given; true when the step is to be tried again (errorLevel is
+// then 3 again, as before a fresh attempt).
+bool trapError(int errorNumber, int location, std::string_view detail = {});
 
 // Runs a fallible step until it succeeds or its trap says to go on.
 // Returns the last error number (0 on success).

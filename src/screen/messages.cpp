@@ -1,5 +1,6 @@
 #include "screen/messages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "frame/error_traps.h"
@@ -17,7 +18,46 @@ MessageEntry messageFor(int errorNumber) {
     return MessageEntry{errorNumber, "", "", MessageKind::Error, false, false};
 }
 
-void ReportError(int errorNumber, int location) {
+namespace {
+
+constexpr std::size_t kMessageColumns = 32;
+
+// A C1 control character (U+0080 to U+009F) in UTF-8.
+bool c1Control(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xC2 &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x80 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+// The detail as the box shows it: CP437, control characters dropped (a tab
+// still parts two words, a terminal colour sequence goes whole), surrounding
+// blanks cut, at most the columns of a message line.
+std::string detailLine(std::string_view utf8Detail) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8Detail.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8Detail[i]);
+        if (c == 0x1B && i + 1 < utf8Detail.size() && utf8Detail[i + 1] == '[') {
+            i += 2;
+            while (i < utf8Detail.size() && (utf8Detail[i] < 0x40 || utf8Detail[i] > 0x7E)) ++i;
+        } else if (c == '\t') {
+            text += ' ';
+        } else if (c1Control(utf8Detail, i)) {
+            ++i;
+        } else if (c >= 32 && c != 127) {
+            text += static_cast<char>(c);
+        }
+    }
+    std::string line = platform::cp437(text);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    line.erase(0, first);
+    line.resize(std::min(line.size(), kMessageColumns));
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+}  // namespace
+
+void ReportError(int errorNumber, int location, std::string_view detail) {
     const MessageEntry entry = messageFor(errorNumber);
     if (entry.emptiesPaths) {
         g.dataPath.clear();
@@ -39,6 +79,7 @@ void ReportError(int errorNumber, int location) {
         PutText(platform::cp437("■ ■ ■ ■ ERROR MESSAGE ■ ■ ■ ■"), 7, 28, 3, 4);
         PutText("Error" + numberText(errorNumber) + " in line" + numberText(location), 9, 28, 3, 4);
     }
+    if (!detail.empty()) PutText(detailLine(detail), 10, 28, 3, 4);
     PutText(platform::cp437(entry.line1), 11, 28, 3, 4);
     PutText(platform::cp437(entry.line2), 12, 28, 3, 4);
     WaitKeyMessage("PRESS ANY KEY TO CONTINUE", 25);

@@ -21,7 +21,9 @@ MessageEntry messageFor(int errorNumber);
 
 // Shows the message of the error number (or nothing) and sets errorLevel:
 // 0 error, 1 silent or warning, 2 retry. location is the stable number of
-// the failing step, shown after "in line".
-void ReportError(int errorNumber, int location);
+// the failing step, shown after "in line". A detail (UTF-8, for example what
+// a failed printer command said) is shown on the row between that line and
+// the message; an empty one shows nothing there.
+void ReportError(int errorNumber, int location, std::string_view detail = {});
 
 }  // namespace qv

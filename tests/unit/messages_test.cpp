@@ -98,11 +98,60 @@ TEST_F(MessagesTest, ReportErrorKindsAndScreens) {
             EXPECT_EQ(textAt(shot, 7, 28, 29), errorHeading);
             EXPECT_EQ(textAt(shot, 9, 28, 32), c.locationLine + std::string(32 - c.locationLine.size(), ' '));
         }
+        EXPECT_EQ(textAt(shot, 10, 27, 33), std::string(33, ' ')) << "no detail line";
         EXPECT_EQ(textAt(shot, 11, 27, 33), " " + c.line1 + std::string(32 - c.line1.size(), ' '));
         EXPECT_EQ(textAt(shot, 12, 27, 33), " " + c.line2 + std::string(32 - c.line2.size(), ' '));
         EXPECT_EQ(shot.at(11, 28).attr, attributeOf(3, 4));
         EXPECT_EQ(textAt(shot, 25, 1, 25), "PRESS ANY KEY TO CONTINUE");
     }
+}
+
+// A detail (what a failed printer command said) shows on row 10 inside the
+// box, in code page 437, without control characters, cut to the 32 columns
+// of a message line; the rest of the box is as without it.
+TEST_F(MessagesTest, DetailShowsBetweenTheLocationAndTheMessage) {
+    struct Case {
+        int number;
+        std::string detail;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {57, "lp: printer on fire", "lp: printer on fire"},
+        {57, "  lp:\tjammed \r", "lp: jammed"},
+        {57, "\x1b[1;31mlp:\x1b[0m red\x07 alert", "lp: red alert"},
+        {57, "Drucker: Papierstau \xe2\x80\x93 \xc3\xa4", "Drucker: Papierstau ? \x84"},
+        {57, "caf\xc3\xa9\xc2\x85 bad \xff byte", "caf\x82 bad ? byte"},
+        {57, std::string(30, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9", std::string(30, 'x') + "\x82\x82"},
+        {57, "\t \x01\x1b", ""},
+        {68, "sh: 1: lpr: not found", "sh: 1: lpr: not found"},
+        {156, "a warning shows it too", "a warning shows it too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("detail \"" + c.detail + "\"");
+        const platform::ScreenBuffer before = screenBuffer();
+        console->shots.clear();
+        console->keys.clear();
+        console->type("x");
+        ReportError(c.number, 5305, c.detail);
+        EXPECT_EQ(g.errorLevel, messageFor(c.number).kind == MessageKind::Warning ? 1 : 0);
+        EXPECT_EQ(screenBuffer().cells, before.cells) << "screen not put back";
+        ASSERT_EQ(console->shots.size(), 1u);
+        const auto& shot = console->shots[0];
+        EXPECT_EQ(textAt(shot, 10, 27, 33), " " + c.shown + std::string(32 - c.shown.size(), ' '));
+        EXPECT_EQ(shot.at(10, 28).attr, attributeOf(3, 4));
+        EXPECT_EQ(shot.at(10, 60).ch, 221) << "the box's right side stays";
+        const std::string line1(messageFor(c.number).line1);
+        EXPECT_EQ(textAt(shot, 11, 28, static_cast<int>(line1.size())), line1);
+        if (messageFor(c.number).kind != MessageKind::Warning)
+            EXPECT_EQ(textAt(shot, 9, 28, 21), "Error " + std::to_string(c.number) + " in line 5305");
+    }
+    // A silent error shows no box, whatever the detail.
+    console->keys.clear();
+    console->shots.clear();
+    console->type("x");
+    ReportError(53, 1, "lp: not shown");
+    EXPECT_TRUE(console->shots.empty());
+    EXPECT_EQ(g.errorLevel, 1);
 }
 
 TEST_F(MessagesTest, SideEffectsOnPathsAndFiles) {
