@@ -142,22 +142,56 @@ void placeItem(std::vector<std::string>& page, const CheckFormat& format, FormPa
     }
 }
 
-// Sends bytes to the printer under the main trap; a failure that the trap
-// lets pass still leaves the page incomplete.
-bool send(CheckRun& run, std::string_view bytes, int location) {
-    return attempt(location, [&] { return printerError(platform::writeText(run.printer, bytes), kDeviceFault); }) == 0;
-}
-
-bool escapeWaiting() { return platform::readKey(0) == "\x1b"; }
-
 void markPrinted(long recordNumber) {
     if (readWorkRecord(recordNumber) != 0) return;
     g.workRecord.printMark = 'y';
     writeWorkRecord(recordNumber);
 }
 
+// Closes the printer destination and ends its job: the held checks are
+// marked printed when it closed well; when it failed, none is, and its
+// error is shown with what a printer command said (under the main trap the
+// function is then abandoned). failedStep is the error of a step that made
+// the job end early, shown when the close itself finds nothing wrong.
+void endJob(CheckRun& run, int location, int failedStep = 0) {
+    std::vector<long> held;
+    held.swap(run.heldMarks);
+    if (!run.printer.isOpen()) return;
+    TrapScope trap(Trap::Main);
+    std::string said;
+    int error = platform::closeFile(run.printer, said);
+    if (error == 0) error = failedStep;
+    setPrinterPrepared(false);
+    if (error != 0) {
+        trapError(printerError(error, kDeviceFault), location, said);
+        return;
+    }
+    for (long n : held) markPrinted(n);
+}
+
+// Runs a printer step (a write, the wait until it is taken) under the main
+// trap; a failure that the trap lets pass still leaves the page incomplete.
+// A printer command that fails a step has ended or is ending: its job ends
+// at once, so that its exit status and what it said are shown.
+template <class Step>
+bool printerStep(CheckRun& run, int location, Step step) {
+    if (!run.printer.isPrinterCommand())
+        return attempt(location, [&] { return printerError(step(), kDeviceFault); }) == 0;
+    const int error = step();
+    if (error != 0) endJob(run, location, error);
+    return error == 0;
+}
+
+bool send(CheckRun& run, std::string_view bytes, int location) {
+    return printerStep(run, location, [&] { return platform::writeText(run.printer, bytes); });
+}
+
+bool escapeWaiting() { return platform::readKey(0) == "\x1b"; }
+
 }  // namespace
 
+// Unwinding after an error: a printer command still open gets its input
+// closed, and the checks held for it stay unmarked.
 CheckRun::~CheckRun() { platform::closeFile(printer); }
 
 bool printerPrepared() { return g.checkOption1 == "Y"; }
@@ -197,7 +231,7 @@ void setTestCheck() {
 }
 
 void PreparePrinter(CheckRun& run) {
-    platform::closeFile(run.printer);
+    endJob(run, kLocationClosePrinter);
     g.errorLevel = 3;
     attempt(kLocationOpenPrinter, [&] {
         return printerError(platform::openFile(run.printer, g.printerDevice, platform::OpenMode::Output), kNoDevice);
@@ -219,9 +253,9 @@ bool PrintCheck(CheckRun& run, bool test) {
     // A form without lines or characters prints nothing, so nothing is marked.
     if (formLines == 0 || lineWidth == 0) return true;
     if (!printerPrepared() || !run.printer.isOpen()) {
-        setPrinterPrepared(true);
         PreparePrinter(run);
         if (!run.printer.isOpen()) return false;
+        setPrinterPrepared(true);
     }
 
     const std::string memo = test ? std::string() : checkMemo(run.recordNumber);
@@ -247,19 +281,25 @@ bool PrintCheck(CheckRun& run, bool test) {
         }
     }
     // Only a check sent whole counts as printed (a printer command must
-    // have taken it); Esc after its last line still ends the run.
+    // have taken it, and is to end its job well); Esc after its last line
+    // still ends the run.
     const bool whole = sent == page.size() &&
-                       attempt(kLocationPrintLine, [&] { return platform::syncFile(run.printer); }) == 0;
-    if (whole && !test) markPrinted(run.recordNumber);
+                       printerStep(run, kLocationPrintLine, [&] { return platform::syncFile(run.printer); });
+    if (whole && !test) {
+        if (run.printer.isPrinterCommand()) {
+            run.heldMarks.push_back(run.recordNumber);
+        } else {
+            markPrinted(run.recordNumber);
+        }
+    }
     RestoreScreen(2);
     return whole && !stopped;
 }
 
-void finishCheckRun(CheckRun& run) {
-    if (!run.printer.isOpen()) return;
-    TrapScope trap(Trap::Main);
-    const int error = printerError(platform::closeFile(run.printer), kDeviceFault);
-    if (error != 0) trapError(error, kLocationClosePrinter);
+void endPrinterJob(CheckRun& run) {
+    if (run.printer.isPrinterCommand()) endJob(run, kLocationClosePrinter);
 }
+
+void finishCheckRun(CheckRun& run) { endJob(run, kLocationClosePrinter); }
 
 }  // namespace qv

@@ -14,12 +14,16 @@ constexpr int kPageWidth = 136;
 constexpr int kMemoLength = 65;
 
 // What one check-writer function holds while it prints: the format in
-// use, the printer destination (open from the first check until the
-// function ends) and the record number of the check being printed.
+// use, the printer destination and the record number of the check being
+// printed. A printer file or device stays open from the first check until
+// the function ends. A printer command prints its input as one job once the
+// input is closed, so it is open for one print action (endPrinterJob), and
+// the checks it was sent are held here until it has exited well.
 struct CheckRun {
     CheckFormat format;
     platform::File printer;
     long recordNumber = 0;
+    std::vector<long> heldMarks;  // records sent whole to the printer command
 
     CheckRun() = default;
     CheckRun(const CheckRun&) = delete;
@@ -49,12 +53,21 @@ void setTestCheck();
 void PreparePrinter(CheckRun& run);
 
 // Prints the check in the working record (record run.recordNumber) and,
-// unless this is the test print, marks it printed. False when the user
-// pressed Esc: the run is to stop.
+// unless this is the test print, marks it printed once the destination has
+// taken it: a printer file at once, a printer command when its job ends
+// well. False when the user pressed Esc or the printer failed: the run is
+// to stop.
 bool PrintCheck(CheckRun& run, bool test);
 
-// Closes the printer destination when the function ends, so that a printer
-// command receives the run as one job; a command that failed is reported.
+// Ends the job of a printer command at the end of a print action: closes
+// it, waits for it, and marks the checks of the job printed when it exited
+// with status 0; otherwise none is marked and its failure is shown with the
+// first line it wrote to its standard error. The next check prepares the
+// printer again. A printer file or device stays open.
+void endPrinterJob(CheckRun& run);
+
+// Closes whatever printer destination is open when the function ends, as
+// endPrinterJob does for a command.
 void finishCheckRun(CheckRun& run);
 
 }  // namespace qv

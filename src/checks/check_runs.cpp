@@ -63,10 +63,13 @@ void passToEditor(CheckRun& run) {
     EditCheckFormat();
 }
 
-bool printTestCheck(CheckRun& run) {
+// One print action of its own: a printer command gets the test check as
+// its job.
+void printTestCheck(CheckRun& run) {
     setTestCheck();
     run.recordNumber = 0;
-    return PrintCheck(run, true);
+    PrintCheck(run, true);
+    endPrinterJob(run);
 }
 
 // --- the list of the selected run ---
@@ -162,7 +165,9 @@ void buildPage(ListPage& page, long start, long end, bool backwards) {
     }
 }
 
-// The selections of the page go into their records.
+// The selections of the page go into their records. A row shows "y" only
+// once its record is marked printed (every print action ends its printer
+// job first), so no mark held for a printer command is written here.
 void writePageFlags(const ListPage& page) {
     for (int k = 1; k <= page.rows; ++k) {
         const long n = page.record[static_cast<std::size_t>(k)];
@@ -189,20 +194,23 @@ void printRow(CheckRun& run, ListPage& page, int k) {
     if (readWorkRecord(n) != 0) return;
     run.recordNumber = n;
     PrintCheck(run, false);
-    // An interrupted check keeps its flag, as its record does.
-    if (g.workRecord.printMark != 'y') return;
+    endPrinterJob(run);
+    // The row shows what its record now holds: an interrupted check keeps
+    // its flag.
+    if (readWorkRecord(n) != 0 || g.workRecord.printMark != 'y') return;
     page.flag[static_cast<std::size_t>(k)] = 'y';
     PutText("P", kFirstListRow + k - 1, kStatusColumn, 0, 1);
 }
 
-// Every check flagged "Y" in the file, of any sub-account.
+// Every check flagged "Y" in the file, of any sub-account, as one job.
 void printSelectedChecks(CheckRun& run) {
     for (long n = kFirstRecord; n <= lastRecord(); ++n) {
-        if (readWorkRecord(n) != 0) return;
+        if (readWorkRecord(n) != 0) break;
         if (g.workRecord.kind != 'C' || g.workRecord.printMark != 'Y') continue;
         run.recordNumber = n;
-        if (!PrintCheck(run, false)) return;
+        if (!PrintCheck(run, false)) break;
     }
+    endPrinterJob(run);
 }
 
 void showFirstPage(ListPage& page) {
@@ -290,6 +298,7 @@ void BatchCheckPrint() {
                 run.recordNumber = n;
                 if (!PrintCheck(run, false)) break;
             }
+            endPrinterJob(run);
         }
         RestoreScreen(4);
     }

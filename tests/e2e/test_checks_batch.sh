@@ -1,7 +1,7 @@
 # A batch check run over all records of sub-account 1: its two checks
-# (one printed before) go to a printer command as one job, which the
-# command receives when the user leaves the function, and both are marked
-# "y" in the data file; the check of sub-account 2 stays unprinted.
+# (one printed before) go to a printer command as one job, which ends with
+# the pass of the form; once the command has ended well both are marked "y"
+# in the data file; the check of sub-account 2 stays unprinted.
 source "$(dirname "$0")/lib.sh"
 install_programs
 MKDATA="$BIN/../tools/mkdata"
@@ -41,14 +41,14 @@ wait_gone "Printing Checks"
 wait_for "First record number:"
 for n in 4 7; do [ "$(mark $n)" = y ] || fail "record $n is not marked printed"; done
 [ "$(mark 6)" = N ] || fail "the check of sub-account 2 was marked"
-[ ! -e "$WORK/spool.prn" ] || fail "the printer command ended before the function"
-
-keys Escape
-wait_for "Check writer"
-for i in $(seq 1 50); do [ -e "$WORK/spool.prn" ] && break; sleep 0.1; done
+# The marks come after the job: the command had ended (and moved its spool).
+[ -e "$WORK/spool.prn" ] || fail "the printer command did not end with the pass"
 [ "$(stat -c %s "$WORK/spool.prn")" = $((2 * 33 * 82)) ] || fail "the job does not hold two checks"
 grep -qF "EIGHT HUNDRED SIXTY FIVE & 00/100" "$WORK/spool.prn" || fail "no amount in words"
 grep -qF "January payment" "$WORK/spool.prn" || fail "no memo"
 grep -qF "TWENTY FOUR & 00/100" "$WORK/spool.prn" || fail "the check printed before is missing"
 ! grep -qF "City Power" "$WORK/spool.prn" || fail "the check of sub-account 2 was printed"
+
+keys Escape
+wait_for "Check writer"
 pass

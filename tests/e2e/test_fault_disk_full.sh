@@ -1,7 +1,7 @@
 # Output that fails on its way out, in the real program: an export file and
 # a printer that are links to /dev/full show the disk-full box and come back
-# to the menu bar, and a printer command that ends at once shows the device
-# error. The data file stays byte for byte as it was (the export asked to
+# to the menu bar, and a printer command that ends at once or fails shows the
+# device error (with the first line the failing one wrote). The data file stays byte for byte as it was (the export asked to
 # delete what it exported; no check is marked printed), the links stay, and
 # the program quits normally.
 source "$(dirname "$0")/lib.sh"
@@ -65,6 +65,20 @@ keys x
 wait_gone "FAULTY DEVICE"
 wait_for "Hit first capital letter to choose"
 unchanged "a check was marked printed that the command never took"
+
+# The same run into a printer command that takes the run, fails and says why.
+export QV7LPT1="|sh -c 'cat >/dev/null; echo \"lp: printer on fire\" >&2; exit 1'"
+restart FWB
+wait_for "First record number:"
+keys 0 Enter 99999 End
+wait_for "Printing will start here. Align"
+keys x
+wait_for "FAULTY DEVICE INPUT/OUTPUT"
+wait_for "lp: printer on fire"
+keys x
+wait_gone "FAULTY DEVICE"
+wait_for "Hit first capital letter to choose"
+unchanged "a check was marked printed by a command that failed"
 
 keys Escape
 wait_for "Press Enter to quit"

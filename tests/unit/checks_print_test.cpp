@@ -224,8 +224,11 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
     noKeys(66);
     EXPECT_TRUE(printRecord(3));
     EXPECT_TRUE(printRecord(4));
+    EXPECT_EQ(printMarkOf(3), 'N') << "held until the command has ended well";
     finishCheckRun(run);
     EXPECT_EQ(readFile("piped.prn").size(), 2u * kPageBytes);
+    EXPECT_EQ(printMarkOf(3), 'y');
+    EXPECT_EQ(printMarkOf(4), 'y');
 
     // A command that fails is reported when the function ends.
     setenv("QV7LPT1", "|cat > /dev/null; exit 3", 1);

@@ -1,9 +1,10 @@
 // Check printing and the check format under faults: a printer that is a
-// link to /dev/full, a printer command that ends without taking the run, a
-// read-only data directory, a data file cut short during the alignment
-// prompt, and a check format saved on a disk that fills up. The message of
-// the error table shows, the program goes on, and no check is marked
-// printed that did not reach its printer whole.
+// link to /dev/full, a printer command that ends without taking the run or
+// fails (with what it said shown), a read-only data directory, a data file
+// cut short during the alignment prompt, and a check format saved on a disk
+// that fills up. The message of the error table shows, the program goes on,
+// and no check is marked printed that did not reach its printer whole, nor
+// one sent to a printer command that did not end well.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -88,10 +89,10 @@ struct FaultChecks : test::ProgramFixture {
         console->type("xxx");
     }
     // How the run ended: "menu" after a serious error, "form" when it came
-    // back to its form (and the keys ran out there).
-    static std::string runBatch() {
+    // back to its form or list (and the keys ran out there).
+    static std::string runUntilEnd(void (*function)()) {
         try {
-            BatchCheckPrint();
+            function();
             return "returned";
         } catch (const BackToMenu&) {
             return "menu";
@@ -99,6 +100,7 @@ struct FaultChecks : test::ProgramFixture {
             return "form";
         }
     }
+    static std::string runBatch() { return runUntilEnd(BatchCheckPrint); }
 };
 
 TEST_F(FaultChecks, PrinterThroughALinkToAFullDevice) {
@@ -134,6 +136,110 @@ TEST_F(FaultChecks, PrinterCommandThatEndsWithoutTakingTheRun) {
     batchKeys(3);
     EXPECT_EQ(runBatch(), "form");
     EXPECT_EQ(marks(), "yyNy");
+}
+
+// A printer command that fails, whichever print action sent it the job:
+// the device error shows with the first line the command wrote to its
+// standard error, the function goes back to the menu bar, and no check of
+// the job is marked printed (checks selected on the list keep "Y").
+TEST_F(FaultChecks, PrinterCommandFailureShowsWhatItSaidAndMarksNothing) {
+    const std::string onFire = "|sh -c 'cat >/dev/null; echo \"lp: printer on fire\" >&2; exit 1'";
+    struct Case {
+        std::string command;
+        const char* action;
+        void (*function)();
+        const char* keys;  // the form or list, then the alignment warning
+        int checks;
+        const char* detail;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {onFire, "batch", BatchCheckPrint, "0<Enter>99999<End>x", 3, "lp: printer on fire", "NNNN"},
+        {onFire, "list 1", SelectedCheckPrint, "<End>1x", 1, "lp: printer on fire", "NNNN"},
+        {onFire, "list A", SelectedCheckPrint, "<End> <Down> Ax", 2, "lp: printer on fire", "YYNN"},
+        {onFire, "list T", SelectedCheckPrint, "<End>Tx", 1, "lp: printer on fire", "NNNN"},
+        {onFire, "test print", TestCheckPrint, "<Enter>x", 1, "lp: printer on fire", "NNNN"},
+        {"|true", "list A", SelectedCheckPrint, "<End> <Down> Ax", 2, "", "YYNN"},
+        {"|true", "list 1", SelectedCheckPrint, "<End>1x", 1, "", "NNNN"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.command + " " + c.action;
+        writeFile("7CHECK1.DAT", ledger());
+        g.checkOption1 = g.checkOption2 = "N";
+        watch->boxes.clear();
+        watch->wholeBoxes.clear();
+        setenv("QV7LPT1", c.command.c_str(), 1);
+        console->keys.clear();
+        console->type(c.keys);
+        for (int i = 0; i < 33 * c.checks; ++i) console->keys.push_back("");
+        console->type("xxx");
+        EXPECT_EQ(runUntilEnd(c.function), "menu") << what;
+        EXPECT_EQ(marks(), c.marks) << what;
+        ASSERT_FALSE(watch->wholeBoxes.empty()) << what;
+        const auto& box = watch->wholeBoxes.back();
+        EXPECT_EQ(box.location.rfind("Error 57 in line ", 0), 0u) << what << ": " << box.location;
+        EXPECT_EQ(box.detail, c.detail) << what;
+        EXPECT_EQ(box.line1, "FAULTY DEVICE INPUT/OUTPUT") << what;
+    }
+}
+
+// A printer command that is not there shows "not found" as the shell said
+// it, with the error of a wrong printer.
+TEST_F(FaultChecks, MissingPrinterCommandShowsTheShellsWords) {
+    setenv("QV7LPT1", "|no-such-printer-command-qv7", 1);
+    batchKeys(3);
+    EXPECT_EQ(runBatch(), "menu");
+    EXPECT_EQ(marks(), "NNNN");
+    ASSERT_FALSE(watch->wholeBoxes.empty());
+    const auto& box = watch->wholeBoxes.back();
+    EXPECT_EQ(box.location.rfind("Error 68 in line ", 0), 0u) << box.location;
+    EXPECT_NE(box.detail.find("no-such-printer-comm"), std::string::npos) << box.detail;
+    EXPECT_EQ(box.line1, "WRONG PRINTER SELECTED");
+}
+
+// A command that succeeds gets each print action as a job of its own, set-up
+// codes first, and its checks are marked when the job has ended: the list
+// shows them printed, and a second "A" prints nothing again.
+TEST_F(FaultChecks, PrinterCommandJobsEndWithEachPrintAction) {
+    std::string format = formatFile();
+    for (const char* line : {"", "", "", "27", "", "", "", "", "", "", "", "", "", "N", "33", "80"})
+        format += "\"" + std::string(line) + "\"\r\n";
+    writeFile("CHEKFORM.CFM", format);
+    const std::string codes("\x1b\0\0\0\0\0\0\0\0\0", 10);
+    setenv("QV7LPT1", "|cat >> piped.prn", 1);
+
+    // Two passes of the batch form: two jobs.
+    console->keys.clear();
+    for (const char* form : {"0<Enter>99999<End>x", "0<Enter>99999<End>"}) {
+        console->type(form);
+        for (int i = 0; i < 33 * 3; ++i) console->keys.push_back("");
+    }
+    EXPECT_EQ(runBatch(), "form");
+    EXPECT_EQ(marks(), "yyNy");
+    std::string out = readFile("piped.prn");
+    EXPECT_EQ(out.size(), 2 * (codes.size() + 3 * kPageBytes));
+    EXPECT_EQ(out.substr(0, codes.size()), codes);
+    EXPECT_EQ(out.substr(codes.size() + 3 * kPageBytes, codes.size()), codes) << "the second job is prepared again";
+
+    // The list: two checks selected and printed with A, then A again, then
+    // the third check with 1.
+    fs::remove("piped.prn");
+    writeFile("7CHECK1.DAT", ledger());
+    g.checkOption1 = g.checkOption2 = "N";
+    watch->boxes.clear();
+    watch->wholeBoxes.clear();
+    console->keys.clear();
+    console->type("<End> <Down> Ax");
+    for (int i = 0; i < 33 * 2; ++i) console->keys.push_back("");
+    console->type("A<Down><Down>1");
+    for (int i = 0; i < 33; ++i) console->keys.push_back("");
+    EXPECT_EQ(runUntilEnd(SelectedCheckPrint), "form");
+    EXPECT_EQ(marks(), "yyNy");
+    out = readFile("piped.prn");
+    EXPECT_EQ(out.size(), 2 * codes.size() + 3 * kPageBytes) << "the second A printed nothing";
+    EXPECT_EQ(out.substr(codes.size() + 2 * kPageBytes, codes.size()), codes);
+    for (int row = 7; row <= 9; ++row) EXPECT_EQ(platform::screenText(row, 61, 1), "P") << "row " << row;
+    EXPECT_EQ(watch->boxes, std::vector<std::string>{"Printing will start here. Align"}) << "no error box";
 }
 
 // The data file cannot be written: the checks print, their marks cannot be

@@ -150,6 +150,13 @@ inline bool screenShows(const std::string& text) {
 // the screen shows a text (another program changing the files meanwhile).
 struct WatchingConsole : platform::MemoryConsole {
     std::vector<std::string> boxes;  // first line of each box, as shown
+    // Each box whole: row 9 (error number and line), row 10 (a detail) and
+    // the first line of the message, trailing blanks cut.
+    struct Box {
+        std::string location, detail, line1;
+        bool operator==(const Box&) const = default;
+    };
+    std::vector<Box> wholeBoxes;
     std::string trigger;
     std::function<void()> action;
 
@@ -157,9 +164,14 @@ struct WatchingConsole : platform::MemoryConsole {
         const std::string heading = platform::screenText(7, 28, 29);
         if (heading.find("ERROR MESSAGE") != std::string::npos ||
             heading.find("Warning Message") != std::string::npos) {
-            std::string line = platform::screenText(11, 28, 32);
-            line.erase(line.find_last_not_of(' ') + 1);
-            if (boxes.empty() || boxes.back() != line) boxes.push_back(line);
+            auto row = [](int r) {
+                std::string text = platform::screenText(r, 28, 32);
+                text.erase(text.find_last_not_of(' ') + 1);
+                return text;
+            };
+            if (boxes.empty() || boxes.back() != row(11)) boxes.push_back(row(11));
+            const Box box{row(9), row(10), row(11)};
+            if (wholeBoxes.empty() || !(wholeBoxes.back() == box)) wholeBoxes.push_back(box);
         }
         if (action && screenShows(trigger)) {
             auto run = std::move(action);
