@@ -38,17 +38,21 @@ const std::string kBlankDate(8, ' ');
 platform::File& dataFile() { return g.files[2]; }
 platform::File& startFile() { return g.files[4]; }
 
-// Runs a write under an exclusive lock of the file: the one the function
-// holds, or one taken for this write alone.
-template <class Step>
-int underExclusiveLock(platform::File& file, Step step) {
-    const platform::Lock held = file.lock;
-    if (held == platform::Lock::Exclusive) return step();
-    if (const int error = platform::lockFile(file, platform::Lock::Exclusive); error != 0) return error;
-    const int result = step();
-    platform::lockFile(file, held);
-    return result;
-}
+// An exclusive lock of a file for one write outside a function's own lock
+// (a check marked printed); the lock the file held before comes back after.
+struct WriteLock {
+    platform::File& file;
+    platform::Lock held;
+    int error = 0;
+    WriteLock(platform::File& f, int location) : file(f), held(f.lock) {
+        if (held != platform::Lock::Exclusive) error = lockOrReport(file, platform::Lock::Exclusive, location);
+    }
+    ~WriteLock() {
+        if (error == 0 && held != platform::Lock::Exclusive && file.isOpen()) platform::lockFile(file, held);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+};
 
 void takeNextRecord(long long length) {
     g.nextRecord = std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
@@ -103,19 +107,30 @@ bool openDataFile(int account, int subAccount) {
     return true;
 }
 
+int lockOrReport(platform::File& file, platform::Lock kind, int location) {
+    const int error = platform::lockFile(file, kind);
+    if (error == 0) return 0;
+    std::string name = file.path.substr(file.path.find_last_of('/') + 1);
+    trapError(error, location, error == platform::kFileInUse ? name + " IS IN USE" : std::string());
+    return error;
+}
+
 DataFileLock::~DataFileLock() {
     // Files closed meanwhile (by an error display) dropped their locks.
     if (fd >= 0 && dataFile().fd == fd) platform::unlockFile(dataFile());
 }
 
-int DataFileLock::take(DataUse use) {
+int DataFileLock::take(DataUse use, int location) {
     platform::File& file = dataFile();
     if (file.fd < 0 && use != DataUse::Append) return 0;  // nothing there to read or change
     const auto kind = use == DataUse::Walk ? platform::Lock::Shared : platform::Lock::Exclusive;
-    if (const int error = platform::lockFile(file, kind); error != 0) return error;
+    if (const int error = lockOrReport(file, kind, location); error != 0) return error;
     fd = file.fd;
     long long length = 0;
-    if (const int error = platform::fileLength(file, length); error != 0) return error;
+    if (const int error = platform::fileLength(file, length); error != 0) {
+        trapError(error, location);
+        return error;
+    }
     takeNextRecord(length);
     return 0;
 }
@@ -160,10 +175,13 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         date.resize(kPayeeLength, ' ');
         image.replace(offset::payee, kPayeeLength, date);
         putDouble(image, offset::amount, g.balance);
-        attempt(kLocationWriteStart, [&] {
-            if (recordNumber < 1) return kBadRecordNumber;
-            return underExclusiveLock(startFile(), [&] { return platform::writeRecord(startFile(), recordNumber, image); });
-        });
+        const WriteLock lock(startFile(), kLocationWriteStart);
+        if (lock.error == 0) {
+            attempt(kLocationWriteStart, [&] {
+                if (recordNumber < 1) return kBadRecordNumber;
+                return platform::writeRecord(startFile(), recordNumber, image);
+            });
+        }
         restoreWorkRecord();
         return;
     }
@@ -219,12 +237,12 @@ int changedUnderneath(long recordNumber, bool append) {
 
 int writeDataRecord(long recordNumber, bool append) {
     const std::string image = encodeRecord(g.workRecord);
+    const WriteLock lock(dataFile(), kLocationWriteData);
+    if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
-        return underExclusiveLock(dataFile(), [&] {
-            if (const int changed = changedUnderneath(recordNumber, append)) return changed;
-            return platform::writeRecord(dataFile(), recordNumber, image);
-        });
+        if (const int changed = changedUnderneath(recordNumber, append)) return changed;
+        return platform::writeRecord(dataFile(), recordNumber, image);
     });
 }
 

@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace qv {
+
+// Locks a file for the rest of a step or function, never waiting. A
+// failure is reported under the caller's trap at the location; a file that
+// another program holds is error 55, "file already open", with its name in
+// the box. Returns the error number.
+int lockOrReport(platform::File& file, platform::Lock kind, int location);
 
 // What a function does with the open data file while it holds its lock.
 enum class DataUse {
@@ -14,16 +22,15 @@ enum class DataUse {
 };
 
 // The lock of the open data file (number 2) for the rest of a function,
-// released when the scope ends however the function ends. take() never
-// waits: a file that another copy of the program holds is 55, "file
-// already open", for the caller's trap. Under the lock nextRecord is taken
-// anew, since another program may have appended since the open.
+// released when the scope ends however the function ends; take() locks as
+// lockOrReport does. Under the lock nextRecord is taken anew, since another
+// program may have appended since the open.
 struct DataFileLock {
     DataFileLock() = default;
     ~DataFileLock();
     DataFileLock(const DataFileLock&) = delete;
     DataFileLock& operator=(const DataFileLock&) = delete;
-    int take(DataUse use);
+    int take(DataUse use, int location);
     int fd = -1;  // the open file the lock was taken on
 };
 

@@ -186,8 +186,7 @@ void ExportData() {
 
     // Another copy changing the source meanwhile would export a mix.
     DataFileLock lock;
-    if (attempt(kLocationLockSource,
-                [&] { return lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk); }) != 0) {
+    if (lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk, kLocationLockSource) != 0) {
         platform::closeFile(output);
         return;
     }

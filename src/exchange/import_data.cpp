@@ -416,7 +416,7 @@ void ImportData() {
     // Two copies appending to one data file would write over each other's
     // records; the end of the file counts as it is under the lock.
     DataFileLock lock;
-    if (attempt(kLocationLockReceiving, [&] { return lock.take(DataUse::Append); }) != 0) {
+    if (lock.take(DataUse::Append, kLocationLockReceiving) != 0) {
         platform::closeFile(input);
         return;
     }

@@ -103,9 +103,7 @@ void TransferData() {
     // The source is locked first, so that a destination that this transfer
     // creates is never left behind by a source in use.
     DataFileLock lock;
-    if (attempt(kLocationLockSource,
-                [&] { return lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk); }) != 0)
-        return;
+    if (lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk, kLocationLockSource) != 0) return;
 
     platform::File& output = g.files[3];
     g.errorLevel = 3;
@@ -115,7 +113,7 @@ void TransferData() {
         return;
     // Two copies appending to one destination would write over each other's
     // records; the end of the file counts as it is under the lock.
-    if (attempt(kLocationLockDestination, [&] { return platform::lockFile(output, platform::Lock::Exclusive); }) != 0) {
+    if (lockOrReport(output, platform::Lock::Exclusive, kLocationLockDestination) != 0) {
         platform::closeFile(output);
         return;
     }

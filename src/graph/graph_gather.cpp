@@ -8,7 +8,6 @@
 #include "data/data_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
-#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "graph/chart_output.h"
 #include "platform/glyphs.h"
@@ -295,7 +294,7 @@ bool GatherGraphData(const GraphRequest& request) {
         // neither the old file nor the new one.
         DataFileLock lock;
         constexpr int kLocationLockData = 6201;
-        if (attempt(kLocationLockData, [&] { return lock.take(DataUse::Walk); }) != 0) return false;
+        if (lock.take(DataUse::Walk, kLocationLockData) != 0) return false;
         g.graphIndexAccount = account;
         status("Graph Space Remaining:", 14);
         status(platform::cp437Run("─", 20), 15);

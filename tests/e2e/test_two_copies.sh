@@ -62,6 +62,7 @@ start_copy B FUi
 on B import_into_1 B.TXT
 on B wait_for "Error 55 in line"
 on B wait_for "SYSTEM DISK IS WRITE PROTECTED"
+on B wait_for "7CHECK1.DAT IS IN USE"
 [ "$(payees "$WORK/7CHECK1.DAT" | grep -c Bravo || true)" = 0 ] || fail "B wrote while A held the file"
 on B keys x
 on B wait_for "Hit first capital letter to choose"

@@ -141,6 +141,8 @@ TEST_F(FileLocksOfFunctions, ARecordWriteWaitsForNoOne) {
         console->type("x");
         EXPECT_EQ(writeWorkRecord(4), platform::kFileInUse);
         EXPECT_TRUE(watch->shown(test::kFileInUse));
+        ASSERT_EQ(watch->wholeBoxes.size(), 1u);
+        EXPECT_EQ(watch->wholeBoxes[0].detail, "7CHECK1.DAT IS IN USE");
         EXPECT_EQ(readFile("7CHECK1.DAT"), before);
     }
     // The error closed every file, as its entry in the table says.
@@ -189,8 +191,12 @@ TEST_F(FileLocksOfFunctions, AFileInUseByAnotherCopy) {
             LockedByAnotherProgram other(c.held, c.exclusive);
             ASSERT_TRUE(other.holds()) << c.what;
             watch->boxes.clear();
+            watch->wholeBoxes.clear();
             EXPECT_EQ(run(c.function, c.keys + "x"), "menu") << c.what;
             EXPECT_TRUE(watch->shown(test::kFileInUse)) << c.what;
+            const std::string held = fs::path(c.held).filename().string();
+            ASSERT_EQ(watch->wholeBoxes.size(), 1u) << c.what;
+            EXPECT_EQ(watch->wholeBoxes[0].detail, held + " IS IN USE") << c.what;
             EXPECT_EQ(files(), before) << c.what << ": nothing written";
         }
         EXPECT_EQ(run(c.function, c.keys), "returned") << c.what << ", once the other has ended";
