@@ -113,7 +113,9 @@ void closeChartChannel() {
     if (c.screen) return;
     attempt(kLocationWriteOutput, [&] { return platform::writeText(c.file, c.pending); });
     c.pending.clear();
-    attempt(kLocationCloseOutput, [&] { return platform::closeFile(c.file); });
+    // A printer command that failed says why in the error box.
+    std::string said;
+    if (const int error = platform::closeFile(c.file, said); error != 0) trapError(error, kLocationCloseOutput, said);
 }
 
 }  // namespace qv

@@ -117,6 +117,17 @@ TEST_F(FaultGraph, ChartToAFullDevice) {
     }
 }
 
+// A chart sent to a printer command that fails: the error box with what the
+// command said.
+TEST_F(FaultGraph, ChartToAFailingPrinterCommand) {
+    setenv("QV7LPT1", "|cat > /dev/null; echo 'lp: no such printer' >&2; exit 1", 1);
+    writeFile("MY1.CGM", macroFile("P", "        "));
+    EXPECT_EQ(graph(), "menu");
+    ASSERT_FALSE(watch->wholeBoxes.empty());
+    EXPECT_EQ(watch->wholeBoxes.back().line1, "FAULTY DEVICE INPUT/OUTPUT");
+    EXPECT_EQ(watch->wholeBoxes.back().detail, "lp: no such printer");
+}
+
 // The macro cannot be saved: it stays as it was, whole, and the chart is
 // still drawn.
 TEST_F(FaultGraph, MacroThatCannotBeSaved) {
