@@ -125,4 +125,12 @@ program_pid() {
     pgrep -P "$shell" | head -1
 }
 
+# Writes $1 delimited checking lines to $2: line i a check of i + 0.5
+# dollars, number i, paid to "Payee i" (six digits).
+write_check_lines() {
+    awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++)
+        printf "\"C\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.5,\" \"\r\n", 1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' \
+        > "$2"
+}
+
 pass() { echo "PASS: $(basename "$0")"; }

@@ -53,31 +53,30 @@ wait_for "Hit first capital letter to choose"
 unchanged "a check was marked printed on a full printer"
 [ "$(readlink "$WORK/printer.lnk")" = /dev/full ] || fail "the printer link is gone"
 
-# The same run into a printer command that ends at once.
+# The same run into a printer command that fails: the device error box,
+# with what the command said when it said anything.
+batch_into_failing_command() {
+    local said="$1"
+    restart FWB
+    wait_for "First record number:"
+    keys 0 Enter 99999 End
+    wait_for "Printing will start here. Align"
+    keys x
+    wait_for "FAULTY DEVICE INPUT/OUTPUT"
+    [ -z "$said" ] || wait_for "$said"
+    keys x
+    wait_gone "FAULTY DEVICE"
+    wait_for "Hit first capital letter to choose"
+}
+
+# A command that ends at once.
 export QV7LPT1='|true'
-restart FWB
-wait_for "First record number:"
-keys 0 Enter 99999 End
-wait_for "Printing will start here. Align"
-keys x
-wait_for "FAULTY DEVICE INPUT/OUTPUT"
-keys x
-wait_gone "FAULTY DEVICE"
-wait_for "Hit first capital letter to choose"
+batch_into_failing_command ""
 unchanged "a check was marked printed that the command never took"
 
-# The same run into a printer command that takes the run, fails and says why.
+# A command that takes the run, fails and says why.
 export QV7LPT1="|sh -c 'cat >/dev/null; echo \"lp: printer on fire\" >&2; exit 1'"
-restart FWB
-wait_for "First record number:"
-keys 0 Enter 99999 End
-wait_for "Printing will start here. Align"
-keys x
-wait_for "FAULTY DEVICE INPUT/OUTPUT"
-wait_for "lp: printer on fire"
-keys x
-wait_gone "FAULTY DEVICE"
-wait_for "Hit first capital letter to choose"
+batch_into_failing_command "lp: printer on fire"
 unchanged "a check was marked printed by a command that failed"
 
 keys Escape

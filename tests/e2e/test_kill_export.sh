@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 install_programs
 LINES=30000
 
-awk -v n=$LINES 'BEGIN { for (i = 1; i <= n; i++)
-    printf "\"C\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.5,\" \"\r\n", 1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' \
-    > "$WORK/IN.TXT"
+write_check_lines $LINES "$WORK/IN.TXT"
 start_program FUi
 wait_for "Send data to:"
 keys 1 Enter Enter 1 Enter IN.TXT Enter

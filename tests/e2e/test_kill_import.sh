@@ -8,9 +8,7 @@ install_programs
 LINES=30000
 
 # Line i: a check of i + 0.5 dollars, stored at record i + 2.
-awk -v n=$LINES 'BEGIN { for (i = 1; i <= n; i++)
-    printf "\"C\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.5,\" \"\r\n", 1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' \
-    > "$WORK/IN.TXT"
+write_check_lines $LINES "$WORK/IN.TXT"
 
 # Checks the records of the file: its length, then for record n (3 and up)
 # the kind, the line's date and amount, the record number in the quantity

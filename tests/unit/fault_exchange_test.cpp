@@ -1,7 +1,8 @@
 // Export, import and transfer under faults: a destination that is a link to
 // /dev/full, a disk that fills up in the middle of a record, a read-only
-// data directory, and a data file cut short or deleted by another program
-// while the function waits for a key. The message of the error table shows,
+// data directory or data file, inputs that never end, another copy of the
+// program holding a file (a real second process), and a data file cut short
+// or deleted by another program while the function waits for a key. The message of the error table shows,
 // the program goes on, and every data file keeps whole records.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
+#include "data/data_files.h"
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/files.h"
 #include "exchange_test_support.h"
@@ -83,6 +86,13 @@ struct FaultExchange : test::ExchangeFixture {
         platform::failWriteAfter(0);
         platform::failOpenForWrite(0);
         ExchangeFixture::TearDown();
+    }
+    // Every file below the directory with its bytes.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : fs::recursive_directory_iterator("."))
+            if (entry.is_regular_file()) out[entry.path().string()] = readFile(entry.path().string());
+        return out;
     }
     static std::string importKeys(std::map<int, std::string> texts = {}) {
         texts.emplace(5, "IN.TXT");
@@ -450,6 +460,85 @@ TEST_F(FaultExchange, AFailedMoveLeavesNoNewFile) {
     EXPECT_TRUE(watch->shown(test::kDiskFull));
     EXPECT_FALSE(fs::exists("archive/7CHECK1.DAT"));
     EXPECT_EQ(readFile("7CHECK1.DAT"), source);
+}
+
+// A record written outside a function's lock (a check marked printed) takes
+// the lock for that write: refused while another program reads the file.
+TEST_F(FaultExchange, ARecordWriteWaitsForNoOne) {
+    writeFile("7CHECK1.DAT", test::dataImage(ledger(3)));
+    const std::string before = readFile("7CHECK1.DAT");
+    TrapScope trap(Trap::File);
+    ASSERT_TRUE(openDataFile(1, 1));
+    ASSERT_EQ(readWorkRecord(4), 0);
+    g.workRecord.printMark = 'y';
+    {
+        test::LockedByAnotherProgram other("7CHECK1.DAT", false);
+        ASSERT_TRUE(other.holds());
+        console->type("x");
+        EXPECT_EQ(writeWorkRecord(4), platform::kFileInUse);
+        EXPECT_TRUE(watch->shown(test::kFileInUse));
+        ASSERT_EQ(watch->wholeBoxes.size(), 1u);
+        EXPECT_EQ(watch->wholeBoxes[0].detail, "7CHECK1.DAT IS IN USE");
+        EXPECT_EQ(readFile("7CHECK1.DAT"), before);
+    }
+    // The error closed every file, as its entry in the table says.
+    ASSERT_TRUE(openDataFile(1, 1));
+    EXPECT_EQ(writeWorkRecord(4), 0);
+    EXPECT_EQ(g.files[2].lock, platform::Lock::None) << "the write's own lock is let go";
+}
+
+// Each function against another copy that holds one of its files: the error
+// box at once, back to the menu, and no file changed. Once the other copy
+// has ended, the same keys do the work.
+TEST_F(FaultExchange, AFileInUseByAnotherCopy) {
+    fs::create_directories("archive");
+    const std::string move = transferKeys({{3, "1"}, {4, "archive"}, {5, "ALL"}, {11, "Y"}});
+    const std::string exportAndDelete = exportKeys({{6, "ALL"}, {12, "Y"}});
+    const std::string exportOnly = exportKeys({{6, "ALL"}});
+    struct Case {
+        const char* what;
+        void (*function)();
+        std::string keys;
+        const char* held;
+        bool exclusive;
+    };
+    const Case cases[] = {
+        {"import while the other reads the file", ImportData, importKeys(), "7CHECK1.DAT", false},
+        {"import while the other imports", ImportData, importKeys(), "7CHECK1.DAT", true},
+        {"move into an archive the other appends to", TransferData, move, "archive/7CHECK1.DAT", true},
+        {"move from a file the other reads", TransferData, move, "7CHECK1.DAT", false},
+        {"export and delete from a file the other reads", ExportData, exportAndDelete, "7CHECK1.DAT", false},
+        {"export from a file the other changes", ExportData, exportOnly, "7CHECK1.DAT", true},
+    };
+    for (const Case& c : cases) {
+        writeFile("7CHECK1.DAT", test::dataImage(ledger(4)));
+        writeFile("7INITC1.DAT", startImage());
+        writeFile("archive/7CHECK1.DAT", test::dataImage(ledger(2, 500)));
+        writeFile("IN.TXT", importFile(ledger(3, 800)));
+        fs::remove("OUT.TXT");
+        const auto before = files();
+        {
+            test::LockedByAnotherProgram other(c.held, c.exclusive);
+            ASSERT_TRUE(other.holds()) << c.what;
+            watch->boxes.clear();
+            watch->wholeBoxes.clear();
+            EXPECT_EQ(run(c.function, c.keys + "x"), "menu") << c.what;
+            EXPECT_TRUE(watch->shown(test::kFileInUse)) << c.what;
+            const std::string held = fs::path(c.held).filename().string();
+            ASSERT_EQ(watch->wholeBoxes.size(), 1u) << c.what;
+            EXPECT_EQ(watch->wholeBoxes[0].detail, held + " IS IN USE") << c.what;
+            EXPECT_EQ(files(), before) << c.what << ": nothing written";
+        }
+        EXPECT_EQ(run(c.function, c.keys), "returned") << c.what << ", once the other has ended";
+        EXPECT_NE(files(), before) << c.what;
+    }
+
+    // Two readers share the file.
+    test::LockedByAnotherProgram reader("7CHECK1.DAT", false);
+    ASSERT_TRUE(reader.holds());
+    fs::remove("OUT.TXT");
+    EXPECT_EQ(run(ExportData, exportOnly), "returned");
+    EXPECT_EQ(readFile("OUT.TXT"), importFile(test::recordsOf(readFile("7CHECK1.DAT"))));
 }
 
 }  // namespace

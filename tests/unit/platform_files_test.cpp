@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
+#include "fault_test_support.h"
 #include "test_support.h"
 
 namespace qv::platform {
@@ -231,6 +232,67 @@ TEST_F(PlatformFiles, StagedOutputTakesItsNameOnlyWhenWhole) {
         EXPECT_TRUE(fs::is_symlink(name)) << name;
     }
     EXPECT_EQ(readFile("real/R.TXT"), "through");
+}
+
+// Locks against another program: shared ones go together, an exclusive one
+// with none; the kernel drops them when that program is killed.
+TEST_F(PlatformFiles, LocksOfAnotherProgram) {
+    const std::string path = "7CHECK1.DAT";
+    writeFile(path, std::string(3 * 64, 'x'));
+    struct Case {
+        const char* other;  // what the other program holds
+        Lock wanted;
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing", Lock::Shared, 0},          {"nothing", Lock::Exclusive, 0},
+        {"shared", Lock::Shared, 0},           {"shared", Lock::Exclusive, kFileInUse},
+        {"exclusive", Lock::Shared, kFileInUse}, {"exclusive", Lock::Exclusive, kFileInUse},
+    };
+    for (const Case& c : cases) {
+        const std::string other = c.other;
+        std::unique_ptr<test::LockedByAnotherProgram> holder;
+        if (other != "nothing") holder = std::make_unique<test::LockedByAnotherProgram>(path, other == "exclusive");
+        ASSERT_TRUE(!holder || holder->holds()) << c.other;
+        File file;
+        ASSERT_EQ(openFile(file, path, OpenMode::Random, 64), 0);
+        EXPECT_EQ(lockFile(file, c.wanted), c.expected)
+            << "other holds " << c.other << ", wanted " << (c.wanted == Lock::Shared ? "shared" : "exclusive");
+        if (holder) {
+            // The kernel drops the lock of a program that is killed.
+            holder->end();
+            EXPECT_EQ(lockFile(file, c.wanted), 0) << "after the other ended, " << c.other;
+        }
+        closeFile(file);
+    }
+
+    // A missing random file: a shared lock has nothing to cover, an
+    // exclusive one creates the file so that it covers it.
+    const std::string missing = "7CHECK2.DAT";
+    File file;
+    ASSERT_EQ(openFile(file, missing, OpenMode::Random, 64), 0);
+    EXPECT_EQ(lockFile(file, Lock::Shared), 0);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(lockFile(file, Lock::Exclusive), 0);
+    EXPECT_TRUE(fs::exists(missing));
+    EXPECT_TRUE(file.createdHere);
+    {
+        test::LockedByAnotherProgram other(missing, false);
+        EXPECT_FALSE(other.holds()) << "the lock stands while the file is open";
+    }
+    closeFile(file);
+
+    // A file that another program holds is not replaced under it.
+    const std::string macro = "A.CGM";
+    writeFile(macro, "old");
+    {
+        test::LockedByAnotherProgram other(macro, false);
+        ASSERT_TRUE(other.holds());
+        EXPECT_EQ(replaceFile(macro, "new"), kFileInUse);
+        EXPECT_EQ(readFile(macro), "old");
+    }
+    EXPECT_EQ(replaceFile(macro, "new"), 0);
+    EXPECT_EQ(readFile(macro), "new");
 }
 
 TEST_F(PlatformFiles, RandomRecordsBeyondTheEndAndGaps) {
