@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -76,135 +75,6 @@ struct KeyboardSignalsIgnored {
     KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
 };
 
-// While a shell or a listing owns the terminal, an order to end this program
-// (SIGTERM, SIGHUP) must not leave them behind on it. They get SIGTERM first
-// (a pager then puts the terminal back itself), SIGHUP after a moment (an
-// interactive shell ignores SIGTERM) and SIGKILL when they outlive both; then
-// the terminal modes of before come back, the shell's EXIT directory goes,
-// and the signal takes its normal course. Everything the handler touches is
-// prepared before the children start, and it only makes async-signal-safe
-// calls.
-struct TerminalChildren {
-    static constexpr int kMax = 2;
-    volatile sig_atomic_t count = 0;
-    pid_t pids[kMax] = {-1, -1};
-    char exitCommand[512] = "";    // removed, then its directory
-    char exitDirectory[512] = "";
-    bool haveModes = false;
-    struct termios modes{};
-    struct sigaction oldTerm{}, oldHup{};
-};
-TerminalChildren terminalChildren;
-
-// Sends the signal to the children still alive and waits up to rounds x 10 ms
-// for them to end.
-void endChildren(bool (&alive)[TerminalChildren::kMax], int signal, int rounds) {
-    TerminalChildren& t = terminalChildren;
-    for (int i = 0; i < t.count; ++i)
-        if (alive[i]) {
-            ::kill(t.pids[i], signal);
-            ::kill(t.pids[i], SIGCONT);
-        }
-    for (int round = 0; round < rounds; ++round) {
-        bool any = false;
-        for (int i = 0; i < t.count; ++i) {
-            if (alive[i] && ::waitpid(t.pids[i], nullptr, WNOHANG) != 0) alive[i] = false;
-            any = any || alive[i];
-        }
-        if (!any) return;
-        struct timespec pause{0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
-extern "C" void onEndWhileChildrenRun(int signal) {
-    TerminalChildren& t = terminalChildren;
-    bool alive[TerminalChildren::kMax] = {};
-    for (int i = 0; i < t.count; ++i) alive[i] = t.pids[i] > 0;
-    endChildren(alive, SIGTERM, 50);
-    endChildren(alive, SIGHUP, 150);
-    endChildren(alive, SIGKILL, 100);
-    if (t.haveModes) {
-        struct sigaction ignore{}, old{};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGTTOU, &ignore, &old);
-        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &t.modes);
-        ::sigaction(SIGTTOU, &old, nullptr);
-    }
-    if (t.exitCommand[0]) ::unlink(t.exitCommand);
-    if (t.exitDirectory[0]) ::rmdir(t.exitDirectory);
-    ::sigaction(SIGTERM, &t.oldTerm, nullptr);
-    ::sigaction(SIGHUP, &t.oldHup, nullptr);
-    // Delivered as soon as this handler returns, to the previous handler.
-    ::raise(signal);
-}
-
-void copyPath(char (&target)[512], const std::string& path) {
-    target[0] = '\0';
-    if (path.size() < sizeof target) std::memcpy(target, path.c_str(), path.size() + 1);
-}
-
-// Watches over the children started while it exists. Children are started
-// with SIGTERM and SIGHUP blocked and registered before they are let
-// through, so that none escapes the handler.
-struct ChildrenOnTerminal {
-    sigset_t oldMask{};
-    ChildrenOnTerminal(const ChildrenOnTerminal&) = delete;
-    ChildrenOnTerminal& operator=(const ChildrenOnTerminal&) = delete;
-
-    explicit ChildrenOnTerminal(const std::string& exitDirectory = "") {
-        TerminalChildren& t = terminalChildren;
-        t.count = 0;
-        t.haveModes = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &t.modes) == 0;
-        copyPath(t.exitDirectory, exitDirectory);
-        copyPath(t.exitCommand, exitDirectory.empty() ? std::string() : exitDirectory + "/EXIT");
-        struct sigaction sa{};
-        sa.sa_handler = onEndWhileChildrenRun;
-        sigemptyset(&sa.sa_mask);
-        sigaddset(&sa.sa_mask, SIGTERM);
-        sigaddset(&sa.sa_mask, SIGHUP);
-        ::sigaction(SIGTERM, nullptr, &t.oldTerm);
-        ::sigaction(SIGHUP, nullptr, &t.oldHup);
-        // A signal this process ignores (started under nohup) stays ignored.
-        if (t.oldTerm.sa_handler != SIG_IGN) ::sigaction(SIGTERM, &sa, nullptr);
-        if (t.oldHup.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &sa, nullptr);
-    }
-    ~ChildrenOnTerminal() {
-        TerminalChildren& t = terminalChildren;
-        ::sigaction(SIGTERM, &t.oldTerm, nullptr);
-        ::sigaction(SIGHUP, &t.oldHup, nullptr);
-        t.count = 0;
-        t.exitCommand[0] = t.exitDirectory[0] = '\0';
-    }
-    // Around a fork: block, fork, then registered() in the parent.
-    void block() {
-        sigset_t ends;
-        sigemptyset(&ends);
-        sigaddset(&ends, SIGTERM);
-        sigaddset(&ends, SIGHUP);
-        sigprocmask(SIG_BLOCK, &ends, &oldMask);
-    }
-    void registered(pid_t pid) {
-        TerminalChildren& t = terminalChildren;
-        if (pid > 0 && t.count < TerminalChildren::kMax) {
-            t.pids[t.count] = pid;
-            t.count = t.count + 1;
-        }
-        sigprocmask(SIG_SETMASK, &oldMask, nullptr);
-    }
-};
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    pid_t r;
-    do {
-        r = ::waitpid(pid, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    return r == pid ? status : -1;
-}
-
 // A shell with job control may leave the terminal to its own (ended)
 // process group; take it back so that reading keys does not stop us.
 void reclaimTerminal() {
@@ -216,6 +86,112 @@ void reclaimTerminal() {
     ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     sigaction(SIGTTOU, &old, nullptr);
 }
+
+void removeExitCommandDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    ::unlink((directory + "/EXIT").c_str());
+    ::rmdir(directory.c_str());
+}
+
+// While a shell or a listing owns the terminal, an order to end this program
+// (SIGTERM, SIGHUP) must not leave them behind on it. The two signals stay
+// blocked while the children run and are taken where the program waits for
+// them, so that the program ends the children itself, outside any handler:
+// SIGTERM first (a pager then puts the terminal back itself), SIGHUP after a
+// moment (an interactive shell ignores SIGTERM) and SIGKILL when they outlive
+// both. Only when none of them is left to write to the terminal, at the end
+// of the watch, does it take the terminal back, remove the shell's EXIT
+// directory and let the signal take its normal course: through the console's
+// exit path, which resets the terminal whatever state a child left it in
+// (one ended by SIGHUP or SIGKILL has not put it back).
+class ChildrenOnTerminal {
+public:
+    explicit ChildrenOnTerminal(std::string exitDirectory = "") : exitDirectory_(std::move(exitDirectory)) {
+        sigemptyset(&watched_);
+        sigaddset(&watched_, SIGCHLD);
+        for (int s : {SIGTERM, SIGHUP}) {
+            struct sigaction old{};
+            ::sigaction(s, nullptr, &old);
+            // A signal this process ignores (started under nohup) stays ignored.
+            if (old.sa_handler != SIG_IGN) sigaddset(&watched_, s);
+        }
+        ::sigprocmask(SIG_BLOCK, &watched_, &oldMask_);
+    }
+    // An order taken while waiting, or one that came as the children ended,
+    // is delivered when the mask of before is back.
+    ~ChildrenOnTerminal() {
+        reclaimTerminal();
+        removeExitCommandDirectory(exitDirectory_);
+        if (order_) ::raise(order_);
+        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    ChildrenOnTerminal(const ChildrenOnTerminal&) = delete;
+    ChildrenOnTerminal& operator=(const ChildrenOnTerminal&) = delete;
+
+    // The children inherit the blocked signals; resetChildSignals() lets them
+    // through in the child before it execs.
+    void add(pid_t pid) {
+        if (pid > 0 && count_ < kMax) pids_[count_++] = pid;
+    }
+
+    // Waits for the child to end and returns its wait status, or -1. An
+    // order to end the program that comes meanwhile ends all the children.
+    int wait(pid_t pid) {
+        while (!order_) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r != 0) {
+                forget(pid);
+                return r == pid ? status : -1;
+            }
+            // SIGCHLD ends the wait as soon as a child ends.
+            const struct timespec tick{1, 0};
+            const int signal = ::sigtimedwait(&watched_, nullptr, &tick);
+            if (signal == SIGTERM || signal == SIGHUP) {
+                order_ = signal;
+                endChildren(SIGTERM, 50);
+                endChildren(SIGHUP, 150);
+                endChildren(SIGKILL, 100);
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kMax = 2;
+
+    // A reaped child's process id may soon belong to another process.
+    void forget(pid_t pid) {
+        for (pid_t& p : pids_)
+            if (p == pid) p = -1;
+    }
+
+    // Sends the signal to the children still alive and waits up to
+    // rounds x 10 ms for them to end.
+    void endChildren(int signal, int rounds) {
+        for (pid_t p : pids_)
+            if (p > 0) {
+                ::kill(p, signal);
+                ::kill(p, SIGCONT);
+            }
+        for (int round = 0; round < rounds; ++round) {
+            bool any = false;
+            for (pid_t& p : pids_) {
+                if (p > 0 && ::waitpid(p, nullptr, WNOHANG) != 0) p = -1;
+                any = any || p > 0;
+            }
+            if (!any) return;
+            struct timespec pause{0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+
+    pid_t pids_[kMax] = {-1, -1};
+    int count_ = 0;
+    int order_ = 0;  // the signal that ended the children
+    std::string exitDirectory_;
+    sigset_t watched_{}, oldMask_{};
+};
 
 // An argument vector built before fork, so that the child only execs.
 struct Arguments {
@@ -283,7 +259,6 @@ int listThroughPager(const std::string& directory) {
     if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
     KeyboardSignalsIgnored keyboardSignals;
     ChildrenOnTerminal children;
-    children.block();
     pid_t listerPid = ::fork();
     if (listerPid == 0) {
         resetChildSignals();
@@ -294,21 +269,19 @@ int listThroughPager(const std::string& directory) {
         lister.exec();
         ::_exit(127);
     }
-    children.registered(listerPid);
-    children.block();
+    children.add(listerPid);
     pid_t pagerPid = listerPid > 0 ? ::fork() : -1;
     if (pagerPid == 0) {
         resetChildSignals();
         ::dup2(fds[0], STDIN_FILENO);
         runPager(userPager, less, more);
     }
-    children.registered(pagerPid);
+    children.add(pagerPid);
     int forkError = listerPid < 0 || pagerPid < 0 ? errno : 0;
     ::close(fds[0]);
     ::close(fds[1]);
-    if (listerPid > 0) waitFor(listerPid);
-    if (pagerPid > 0) waitFor(pagerPid);
-    reclaimTerminal();
+    if (listerPid > 0) children.wait(listerPid);
+    if (pagerPid > 0) children.wait(pagerPid);
     return forkError ? errorNumberOf(forkError) : 0;
 }
 
@@ -367,12 +340,6 @@ std::string makeExitCommandDirectory() {
         return "";
     }
     return pattern;
-}
-
-void removeExitCommandDirectory(const std::string& directory) {
-    if (directory.empty()) return;
-    ::unlink((directory + "/EXIT").c_str());
-    ::rmdir(directory.c_str());
 }
 
 bool hasExtension(const std::string& name, const std::string& extension) {
@@ -514,7 +481,6 @@ int runInteractiveShell() {
         // exec closes it unwritten.
         int report[2];
         if (::pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
-        children.block();
         pid_t pid = ::fork();
         if (pid == 0) {
             resetChildSignals();
@@ -527,7 +493,7 @@ int runInteractiveShell() {
             }
             ::_exit(127);
         }
-        children.registered(pid);
+        children.add(pid);
         if (report[1] >= 0) ::close(report[1]);
         if (pid < 0) {
             error = errorNumberOf(errno);
@@ -535,12 +501,10 @@ int runInteractiveShell() {
             int err = 0;
             if (report[0] >= 0 && ::read(report[0], &err, sizeof err) == static_cast<ssize_t>(sizeof err))
                 error = errorNumberOf(err);
-            waitFor(pid);
+            children.wait(pid);
         }
         if (report[0] >= 0) ::close(report[0]);
     }
-    reclaimTerminal();
-    removeExitCommandDirectory(exitDirectory);
     console().resume();
     return error;
 }

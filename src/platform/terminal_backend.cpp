@@ -33,10 +33,15 @@ constexpr int kLuminance[16] = {0, 7, 39, 47, 20, 27, 40, 67, 33, 40, 73, 80, 53
 //
 // One terminal per process. The normal way back is endwin(), once; a fatal
 // signal cannot call ncurses, so it writes reset strings prepared at start
-// and puts back the terminal modes saved before ncurses changed them.
+// and puts back the terminal modes saved before ncurses changed them. It
+// does so in curses mode and also while the terminal is handed over: by the
+// time such a signal gets here the program has ended its children, and one
+// ended by force may have left the other screen, keypad mode or a hidden
+// cursor behind.
 
 struct RestoreState {
     volatile sig_atomic_t cursesActive = 0;
+    volatile sig_atomic_t handedOver = 0;
     int inFd = -1;
     int outFd = -1;
     bool haveModes = false;
@@ -55,13 +60,22 @@ void restoreTerminal() {
 extern "C" void restoreAtExit() { restoreTerminal(); }
 
 extern "C" void onFatalSignal(int signal) {
-    if (restoreState.cursesActive) {
+    if (restoreState.cursesActive || restoreState.handedOver) {
         restoreState.cursesActive = 0;
+        restoreState.handedOver = 0;
         if (restoreState.resetLength > 0) {
             ssize_t ignored = ::write(restoreState.outFd, restoreState.reset, restoreState.resetLength);
             (void)ignored;
         }
-        if (restoreState.haveModes) ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.modes);
+        if (restoreState.haveModes) {
+            // Not stopped for it should a child's process group still hold the terminal.
+            struct sigaction ignore{}, old{};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGTTOU, &ignore, &old);
+            ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.modes);
+            ::sigaction(SIGTTOU, &old, nullptr);
+        }
     }
     struct sigaction sa{};
     sa.sa_handler = SIG_DFL;
@@ -201,12 +215,14 @@ public:
         if (!restoreState.cursesActive) return;
         def_prog_mode();
         restoreTerminal();
+        restoreState.handedOver = 1;
     }
 
     void resume() override {
         if (restoreState.cursesActive) return;
         reset_prog_mode();
         restoreState.cursesActive = 1;
+        restoreState.handedOver = 0;
         keypad(stdscr, TRUE);
         clearok(curscr, TRUE);
         fullRedraw_ = true;

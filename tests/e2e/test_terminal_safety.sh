@@ -14,12 +14,13 @@ cp "$WORK/CONFIG.QV7" "$WORK/config.before"
 # the next new-session).
 tmux -L "$SOCKET" -f /dev/null new-session -d -s keeper -x 80 -y 25 "sleep 600"
 
-# The pane records its terminal modes before and after the program.
+# The pane records its terminal modes before and after the program, which
+# runs with the given shell and pager (less unless told).
 start_watched() {
-    local shell="$1"
+    local shell="$1" pager="${2:-less}"
     tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
     rm -f "$WORK/exit-status" "$WORK/stty-before" "$WORK/stty-after"
-    new_session "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell PAGER=less LESS= TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
+    new_session "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell PAGER=$pager LESS= TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
     wait_for "Hit first capital letter to choose"
 }
 
@@ -106,6 +107,26 @@ keys a
 wait_for "CONFIG.QV7"
 [ "$(pane '#{alternate_on}')" = 1 ] || fail "the pager is not on the alternate screen"
 signal_and_check "SIGTERM in the pager" TERM 143
+
+# A pager that does not answer SIGTERM in time (as one starved of the
+# processor) is ended by the later signals, which leave the other screen,
+# keypad mode and a hidden cursor behind; the program puts them back.
+cat > "$WORK/slowpager" <<'EOF'
+#!/bin/sh
+trap '' TERM
+printf '\033[?1049h\033[?1h\033=\033[?25l'
+cat
+exec sleep 60
+EOF
+chmod +x "$WORK/slowpager"
+start_watched /bin/sh "$WORK/slowpager"
+keys d
+keys a
+wait_for "CONFIG.QV7"
+[ "$(pane '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')" = "1 0 1" ] \
+    || fail "the slow pager did not take over the terminal"
+signal_and_check "SIGTERM in a pager slow to end" TERM 143
+rm "$WORK/slowpager"
 
 # A closed terminal: the program and what it started end.
 for step in form shell; do

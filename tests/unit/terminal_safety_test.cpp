@@ -1,8 +1,12 @@
 // An order to end the program while a child owns the terminal: the child
-// must not be left behind on it, and the shell's EXIT directory must go.
+// must not be left behind on it, the shell's EXIT directory must go, and the
+// terminal must be reset however the child ended.
 // The program runs in a forked process, so that the signal ends only it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/console.h"
 #include "platform/memory_backend.h"
 #include "platform/system.h"
+#include "platform/terminal_backend.h"
 #include "test_support.h"
 
 namespace qv::platform {
@@ -110,6 +116,87 @@ TEST_F(TerminalSafety, TheShellStillEndsNormallyAndKeepsItsSignals) {
     const unsigned long long ignored = std::stoull(signals.substr(at + 8, 16), nullptr, 16);
     EXPECT_EQ(ignored & ((1ULL << (SIGHUP - 1)) | (1ULL << (SIGTERM - 1))), 0ULL) << signals;
     EXPECT_TRUE(fs::is_empty("tmp"));
+}
+
+TEST_F(TerminalSafety, AnOrderThatComesAsTheShellEndsIsNotLost) {
+    // The shell ends right after the signal reaches the program: whichever
+    // of the two is taken first, the program ends by the signal.
+    for (int signal : {SIGTERM, SIGHUP}) {
+        fs::remove("shell.pid");
+        std::string shell;
+        const std::string script = "#!/bin/sh\necho $$ > shell.pid\nkill -" + std::to_string(signal) + " $PPID\n";
+        const pid_t program = programInShell(script, shell);
+        ASSERT_FALSE(shell.empty()) << signal << ": the shell did not start";
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": status " << status;
+        EXPECT_TRUE(fs::is_empty("tmp")) << signal << ": the EXIT directory was left behind";
+    }
+}
+
+TEST_F(TerminalSafety, APagerEndedByForceLeavesTheTerminalToTheProgramToReset) {
+    // The pager takes the terminal over (other screen, keypad mode, hidden
+    // cursor) and does not answer SIGTERM in time, so the later signals end
+    // it without putting anything back. The program, on a pseudo-terminal of
+    // its own, must reset the terminal itself once the pager is gone.
+    writeFile("pager.sh",
+              "#!/bin/sh\ntrap '' TERM\necho $$ > pager.pid\n"
+              "printf '\\033[?1049h\\033[?1h\\033=\\033[?25lPAGER READY'\ncat > /dev/null\nexec sleep 60\n");
+    ::chmod("pager.sh", 0755);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slaveName = ::ptsname(master);
+    struct winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ::ioctl(master, TIOCSWINSZ, &size);
+    const std::string pager = (fs::current_path() / "pager.sh").string();
+
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::setsid();
+        const int slave = ::open(slaveName.c_str(), O_RDWR);  // the controlling terminal
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::close(slave);
+        ::close(master);
+        ::setenv("PAGER", pager.c_str(), 1);
+        installConsole(makeTerminalBackend(stdout, stdin, "screen"));
+        presentScreen();
+        showDirectoryListing("");
+        ::_exit(0);
+    }
+
+    // Everything the terminal receives, until the last process on it ends.
+    std::string output;
+    bool signalled = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        struct pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // EIO: nothing has the terminal open any more
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (!signalled && output.find("PAGER READY") != std::string::npos) {
+            ASSERT_EQ(::kill(program, SIGTERM), 0);
+            signalled = true;
+        }
+    }
+    ::close(master);
+    int status = 0;
+    if (!signalled) ::kill(program, SIGKILL);
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(signalled) << "the pager never showed: " << output;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_TRUE(processGone(std::stoi(readFile("pager.pid")))) << "the pager outlived the program";
+
+    const std::string after = output.substr(output.find("PAGER READY"));
+    for (const char* reset : {"\033[?1049l", "\033[?25h", "\033[?1l"})
+        EXPECT_NE(after.find(reset), std::string::npos) << "no " << reset + 1 << " after the pager: " << after;
 }
 
 }  // namespace
