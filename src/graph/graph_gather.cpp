@@ -10,6 +10,7 @@
 #include "data/record_kinds.h"
 #include "frame/program_state.h"
 #include "graph/chart_output.h"
+#include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
 #include "screen/dates.h"
@@ -300,6 +301,8 @@ bool GatherGraphData(const GraphRequest& request) {
         status(platform::cp437Run("─", 20), 15);
         status("Records Free:" + numberText(kRecordLimit - g.nextRecord), 16);
         status("Memory Free:" + numberText(static_cast<long>(platform::memoryFigures().freeMain)), 17);
+        // The status window shows while the whole file is read.
+        platform::presentScreen();
         readGraphIndex(request.investment());
     }
     status("Records in time frame: 0", kCountRow);

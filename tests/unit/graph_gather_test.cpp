@@ -215,6 +215,20 @@ TEST_F(GatherFixture, IndexKeptForTheSameAccount) {
     EXPECT_EQ(g.graphIndexAccount, 2);
 }
 
+// The status window reaches the terminal before the whole file is read.
+TEST_F(GatherFixture, TheStatusWindowShowsWhileTheFileIsRead) {
+    struct Watching : platform::MemoryConsole {
+        std::vector<std::string> shown;
+        void present(const platform::ScreenBuffer&) override { shown.push_back(platform::screenText(12, 29, 19)); }
+    };
+    auto backend = std::make_unique<Watching>();
+    Watching& watching = *backend;
+    platform::installConsole(std::move(backend));
+    GraphRequest r = firstHalfOf91(checkingGraph(), {test::plot("E", "D")});
+    ASSERT_TRUE(gather(r, {{'D', 3, 1, 91, 10}}));
+    EXPECT_NE(std::find(watching.shown.begin(), watching.shown.end(), "Reading entire file"), watching.shown.end());
+}
+
 TEST_F(GatherFixture, NoPlotNoGraph) {
     GraphRequest r = firstHalfOf91(checkingGraph(), {});
     r.diskFile = "REPORT  ";
