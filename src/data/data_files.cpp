@@ -110,7 +110,7 @@ bool openDataFile(int account, int subAccount) {
 int lockOrReport(platform::File& file, platform::Lock kind, int location) {
     const int error = platform::lockFile(file, kind);
     if (error == 0) return 0;
-    std::string name = file.path.substr(file.path.find_last_of('/') + 1);
+    const std::string name = file.path.substr(file.path.find_last_of('/') + 1);
     trapError(error, location, error == platform::kFileInUse ? name + " IS IN USE" : std::string());
     return error;
 }
