@@ -54,8 +54,10 @@ struct WriteLock {
     WriteLock& operator=(const WriteLock&) = delete;
 };
 
-void takeNextRecord(long long length) {
-    g.nextRecord = std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
+// The account start file of the current account number text (checking)
+// or of the investment file.
+std::string startFileName(int checking) {
+    return g.dataPath + "7INIT" + (checking != 0 ? "C" + g.accountNumberText : std::string("I")) + ".DAT";
 }
 
 // Nearest integer of a typed or stored number, bounded so that no text can
@@ -103,8 +105,12 @@ bool openDataFile(int account, int subAccount) {
     if (g.errorLevel != 3) return false;
     long long length = 0;
     if (attempt(kLocationDataLength, [&] { return platform::fileLength(dataFile(), length); }) != 0) return false;
-    takeNextRecord(length);
+    g.nextRecord = nextRecordAfter(length);
     return true;
+}
+
+long nextRecordAfter(long long length) {
+    return std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
 }
 
 int lockOrReport(platform::File& file, platform::Lock kind, int location) {
@@ -131,16 +137,14 @@ int DataFileLock::take(DataUse use, int location) {
         trapError(error, location);
         return error;
     }
-    takeNextRecord(length);
+    g.nextRecord = nextRecordAfter(length);
     return 0;
 }
 
 bool dataFileWritable() { return dataFile().isOpen() && !dataFile().readOnly; }
 
 bool startFileWritable(int checking) {
-    const std::string name =
-        g.dataPath + "7INIT" + (checking != 0 ? "C" + g.accountNumberText : std::string("I")) + ".DAT";
-    return platform::openFile(startFile(), name, platform::OpenMode::Random, kRecordLength) == 0 &&
+    return platform::openFile(startFile(), startFileName(checking), platform::OpenMode::Random, kRecordLength) == 0 &&
            !startFile().readOnly;
 }
 
@@ -154,8 +158,7 @@ void dropDataFileIfUnused() {
 
 void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
     TrapScope trap(Trap::File);
-    const std::string name =
-        g.dataPath + "7INIT" + (checking != 0 ? "C" + g.accountNumberText : std::string("I")) + ".DAT";
+    const std::string name = startFileName(checking);
     platform::closeFile(startFile());
     g.errorLevel = 3;
     attempt(kLocationOpenStart, [&] {

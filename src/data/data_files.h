@@ -53,6 +53,10 @@ void SetAccountNumberText(int account);
 // the checking file.
 std::string dataFileName(int account);
 
+// The record an append to a data file of this many bytes writes: after its
+// last whole record, and never below record 3.
+long nextRecordAfter(long long length);
+
 // Opens the data file of an account on file number 2 and sets nextRecord; a
 // checking account first reads the start record of the sub-account. True
 // when the open succeeded (errorLevel 3); otherwise nextRecord is unchanged.

@@ -25,7 +25,6 @@ constexpr int kLocationLockDestination = 4304;
 constexpr int kLocationLockSource = 4305;
 
 constexpr int kTooManyRecords = 56;
-constexpr long kFirstDataRecord = 3;
 
 constexpr int kSourceAccountField = 1;
 constexpr int kSourcePathField = 2;
@@ -119,7 +118,7 @@ void TransferData() {
     }
     long long originalLength = 0;
     platform::fileLength(output, originalLength);
-    counter = std::max<long>(kFirstDataRecord, static_cast<long>(originalLength / kRecordLength) + 1);
+    counter = nextRecordAfter(originalLength);
 
     // A transfer cut short takes back what it appended, and a destination
     // file that it created goes again; the source keeps every record.
@@ -128,6 +127,7 @@ void TransferData() {
         if (output.createdHere) platform::deleteFile(output.path);
         platform::closeFile(output);
     };
+    // The limit again, now that the destination is counted under its lock.
     if (counter + g.nextRecord > kTransferLimit) {
         takeBack();
         dataPath.reset();

@@ -405,12 +405,6 @@ int settleTemporary(int fd, const std::string& path) {
     return 0;
 }
 
-// Writes the contents to an open temporary file, whole and on the disk.
-int fillTemporary(int fd, const std::string& path, std::string_view contents) {
-    if (const int error = writeAll(fd, contents)) return error;
-    return settleTemporary(fd, path);
-}
-
 // A writer killed between naming its temporary and the rename leaves
 // "<name>.<pid>-<n>"; such files of processes that no longer exist go.
 void removeStaleTemporaries(const std::string& path) {
@@ -469,21 +463,6 @@ int nameUnnamedFile(int fd, const std::string& path) {
     const int error = renameTemporary(temp, path);
     if (error) ::unlink(temp.c_str());
     if (!error) removeStaleTemporaries(path);
-    return error;
-}
-
-// The unnamed way: the new contents get a name only once they are whole, so
-// a process killed while writing leaves no temporary file behind (and the
-// name it holds for an instant before the rename is cleaned up by the next
-// write). Returns -1 when the file system (or a missing /proc) does not
-// allow it.
-int replaceThroughUnnamedFile(const std::string& path, std::string_view contents) {
-    int error = 0;
-    const int fd = createUnnamedFile(path, error);
-    if (fd < 0) return fd == -1 ? -1 : error;
-    error = fillTemporary(fd, path, contents);
-    if (!error) error = nameUnnamedFile(fd, path);
-    if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
     return error;
 }
 
@@ -606,7 +585,7 @@ int openFile(File& file, const std::string& path, OpenMode mode, int recordLengt
 
 int commitFile(File& file) {
     if (!file.staged) return syncFile(file);
-    int error = fillTemporary(file.fd, file.stagedTarget, {});
+    int error = settleTemporary(file.fd, file.stagedTarget);
     if (!error) {
         error = file.stagedTemporary.empty() ? nameUnnamedFile(file.fd, file.stagedTarget)
                                              : renameTemporary(file.stagedTemporary, file.stagedTarget);
@@ -632,7 +611,9 @@ int lockFile(File& file, Lock kind) {
             file.createdHere = true;
         } else if (errno == EEXIST) {
             fd = ::open(file.path.c_str(), O_RDWR | kInputFlags);
-            if (fd >= 0 && keepOrdinaryFile(fd) != 0) return kBadFileName;
+            if (fd >= 0) {
+                if (const int error = keepOrdinaryFile(fd); error != 0) return error;
+            }
         }
         if (fd < 0) return errorForPath(errno, file.path);
         file.fd = fd;
@@ -919,19 +900,13 @@ int replaceFile(const std::string& path, std::string_view contents) {
             return error;
         }
     }
-    int error = replaceThroughUnnamedFile(path, contents);
-    if (error < 0) {
-        std::string temp = path + ".XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            error = errorForPath(errno, path);
-        } else {
-            error = fillTemporary(fd, path, contents);
-            if (::close(fd) != 0 && !error && errno != EINTR) error = errorNumberOf(errno);
-            if (!error) error = renameTemporary(temp, path);
-            if (error) ::unlink(temp.c_str());
-        }
-    }
+    // Staged output onto the name itself: a link there is replaced too.
+    File replacement;
+    replacement.mode = OpenMode::Staged;
+    int error = openStaged(replacement, path);
+    if (!error) error = writeAll(replacement.fd, contents);
+    if (!error) error = commitFile(replacement);
+    if (const int closeError = closeFile(replacement); !error) error = closeError;
     closeFile(old);
     return error;
 }

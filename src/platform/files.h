@@ -48,7 +48,7 @@ struct File {
     bool atEnd = false;
     bool createOnWrite = false;  // random file that does not exist yet
     bool readOnly = false;       // random file that may only be read
-    bool createdHere = false;    // random file that this open created
+    bool createdHere = false;    // random file that lockFile created
     Lock lock = Lock::None;
     // Staged output: the unnamed (or temporary) file written instead, the
     // name it takes at commitFile, and the named temporary when the file

@@ -211,11 +211,16 @@ TEST_F(PlatformFiles, StagedOutputTakesItsNameOnlyWhenWhole) {
     EXPECT_EQ(readFile("OUT.TXT"), "old") << "a killed writer";
     EXPECT_EQ(filesHere(), std::vector<std::string>{"OUT.TXT"});
 
+    // The commit writes nothing of its own: the write after the data is
+    // still the next one the fault seam counts.
     ASSERT_EQ(openFile(f, "OUT.TXT", OpenMode::Staged), 0);
+    failWriteAfter(2);
     ASSERT_EQ(writeText(f, "new lines\r\n"), 0);
     ASSERT_EQ(commitFile(f), 0);
+    EXPECT_EQ(writeText(f, "ab"), 61) << "the seam was left armed for this write";
+    failWriteAfter(0);
     EXPECT_EQ(closeFile(f), 0);
-    EXPECT_EQ(readFile("OUT.TXT"), "new lines\r\n");
+    EXPECT_EQ(readFile("OUT.TXT"), "new lines\r\na") << "what went after the commit reached the file";
     EXPECT_EQ(fs::status("OUT.TXT").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(filesHere(), std::vector<std::string>{"OUT.TXT"});
