@@ -44,8 +44,9 @@ struct WriteLock {
     platform::File& file;
     platform::Lock held;
     int error = 0;
+    bool takenNow() const { return held != platform::Lock::Exclusive; }
     WriteLock(platform::File& f, int location) : file(f), held(f.lock) {
-        if (held != platform::Lock::Exclusive) error = lockOrReport(file, platform::Lock::Exclusive, location);
+        if (takenNow()) error = lockOrReport(file, platform::Lock::Exclusive, location);
     }
     ~WriteLock() {
         if (error == 0 && held != platform::Lock::Exclusive && file.isOpen()) platform::lockFile(file, held);
@@ -138,7 +139,16 @@ int DataFileLock::take(DataUse use, int location) {
         return error;
     }
     g.nextRecord = nextRecordAfter(length);
+    if (use == DataUse::Append) platform::gatherAppends(file);
     return 0;
+}
+
+int finishAppends(int location) {
+    const int error = platform::flushRecords(dataFile());
+    if (error == 0) return 0;
+    endAtFileLength();
+    trapError(error, location);
+    return error;
 }
 
 bool dataFileWritable() { return dataFile().isOpen() && !dataFile().readOnly; }
@@ -213,13 +223,20 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
 }
 
 int readWorkRecord(long recordNumber) {
-    std::string image;
+    static std::string image;  // kept, so that a walk allocates nothing per record
     const int error = attempt(kLocationReadData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
         return platform::readRecord(dataFile(), recordNumber, image);
     });
-    if (error == 0) g.workRecord = decodeRecord(image);
+    if (error == 0) decodeRecord(image, g.workRecord);
     return error;
+}
+
+int readDataRecords(long firstRecord, long count, std::string& images) {
+    return attempt(kLocationReadData, [&] {
+        if (firstRecord < kFirstDataRecord) return kBadRecordNumber;
+        return platform::readRecords(dataFile(), firstRecord, count, images);
+    });
 }
 
 namespace {
@@ -228,24 +245,29 @@ namespace {
 // it was opened (while a message waited for a key). A record written in
 // place must still be whole in the file, and an append must follow its last
 // whole record; otherwise the write would leave records of zeros, or go to
-// no file at all: 63.
-int changedUnderneath(long recordNumber, bool append) {
+// no file at all: 63. A lock taken for this write has just looked at the
+// disk; under a function's own lock no other copy changes the file, and
+// each block of gathered appends looks at the disk as it is written.
+int changedUnderneath(long recordNumber, bool append, bool lockedNow) {
     long long length = 0;
     if (platform::fileLength(dataFile(), length) != 0) return 0;  // the write reports it
-    if (!platform::fileStillNamed(dataFile())) return kBadRecordNumber;
+    if (lockedNow && !platform::fileStillNamed(dataFile())) return kBadRecordNumber;
     const long whole = static_cast<long>(length / kRecordLength);
     const bool fits = append ? recordNumber == std::max<long>(whole, kFirstDataRecord - 1) + 1 : recordNumber <= whole;
     return fits ? 0 : kBadRecordNumber;
 }
 
 int writeDataRecord(long recordNumber, bool append) {
-    const std::string image = encodeRecord(g.workRecord);
+    static std::string image;  // kept, so that a run of writes allocates nothing per record
+    encodeRecord(g.workRecord, image);
     const WriteLock lock(dataFile(), kLocationWriteData);
     if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
-        if (const int changed = changedUnderneath(recordNumber, append)) return changed;
-        return platform::writeRecord(dataFile(), recordNumber, image);
+        if (const int changed = changedUnderneath(recordNumber, append, lock.takenNow())) return changed;
+        const int error = platform::writeRecord(dataFile(), recordNumber, image);
+        // A write under a lock of its own is on the disk when it returns.
+        return error == 0 && lock.takenNow() ? platform::flushRecords(dataFile()) : error;
     });
 }
 
@@ -255,8 +277,17 @@ int writeWorkRecord(long recordNumber) { return writeDataRecord(recordNumber, fa
 
 int appendWorkRecord() {
     const int error = writeDataRecord(g.nextRecord, true);
-    if (error == 0) ++g.nextRecord;
+    if (error == 0) {
+        ++g.nextRecord;
+    } else {
+        endAtFileLength();
+    }
     return error;
+}
+
+void endAtFileLength() {
+    long long length = 0;
+    if (platform::fileLength(dataFile(), length) == 0) g.nextRecord = std::min(g.nextRecord, nextRecordAfter(length));
 }
 
 int daysInMonth(int month, int year) {

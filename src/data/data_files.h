@@ -18,7 +18,8 @@ int lockOrReport(platform::File& file, platform::Lock kind, int location);
 enum class DataUse {
     Walk,    // reads it: a shared lock
     Change,  // rewrites records in place: exclusive; a missing file stays missing
-    Append,  // appends to it: exclusive; a missing file is created now
+    Append,  // appends to it: exclusive; a missing file is created now, and
+             // appends are gathered into blocks (finishAppends)
 };
 
 // The lock of the open data file (number 2) for the rest of a function,
@@ -33,6 +34,11 @@ struct DataFileLock {
     int take(DataUse use, int location);
     int fd = -1;  // the open file the lock was taken on
 };
+
+// Writes what an Append lock has gathered into the open data file; a
+// failure is reported under the caller's trap at the location. Returns the
+// error number.
+int finishAppends(int location);
 
 // False when the open data file may only be read (a read-only or immutable
 // file, a read-only disk): nothing that would change it may start.
@@ -77,7 +83,14 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber);
 // program holds it).
 int readWorkRecord(long recordNumber);
 int writeWorkRecord(long recordNumber);
-int appendWorkRecord();  // at nextRecord, which then advances
+// At nextRecord, which then advances. After a failure nextRecord is the end
+// of the file as it is: a gathered block that failed takes back records
+// appended before.
+int appendWorkRecord();
+void endAtFileLength();
+// The images of up to count records from firstRecord (3 and up) in one
+// read, for a walk over the whole file.
+int readDataRecords(long firstRecord, long count, std::string& images);
 
 // Record date from the three form fields of a date, in the configured date
 // order. errorField 99 on entry checks silently; on return 0 for a good

@@ -53,8 +53,8 @@ int getInteger16(std::string_view image, int at) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(getBytes(image, at, 2)));
 }
 
-std::string encodeRecord(const record& r) {
-    std::string image(kRecordLength, '\0');
+void encodeRecord(const record& r, std::string& image) {
+    image.assign(kRecordLength, '\0');
     image[offset::kind] = r.kind;
     image[offset::month] = static_cast<char>(r.month);
     image[offset::day] = static_cast<char>(r.day);
@@ -64,38 +64,51 @@ std::string encodeRecord(const record& r) {
     putSingle(image, offset::checkNumber, r.checkNumber);
     image[offset::groupNumber] = static_cast<char>(r.groupNumber);
     putDouble(image, offset::amount, r.amount);
-    std::string payee = r.payee.substr(0, kPayeeLength);
-    payee.resize(kPayeeLength, ' ');
-    image.replace(offset::payee, kPayeeLength, payee);
+    const std::size_t payee = std::min<std::size_t>(r.payee.size(), kPayeeLength);
+    image.replace(offset::payee, payee, r.payee, 0, payee);
+    std::fill_n(image.begin() + offset::payee + static_cast<std::ptrdiff_t>(payee), kPayeeLength - payee, ' ');
     image[offset::mainKind] = r.mainKind;
     putDouble(image, offset::quantity, r.quantity);
     std::copy(r.unused53.begin(), r.unused53.end(), image.begin() + offset::unused53);
     image[offset::printMark] = r.printMark;
     image[offset::subAccount] = static_cast<char>(r.subAccount);
     image[offset::unused63] = r.unused63;
+}
+
+std::string encodeRecord(const record& r) {
+    std::string image;
+    encodeRecord(r, image);
     return image;
 }
 
+void decodeRecord(std::string_view bytes, record& r) {
+    if (bytes.size() < static_cast<std::size_t>(kRecordLength)) {
+        std::string image(bytes);
+        image.resize(kRecordLength, '\0');
+        decodeRecord(image, r);
+        return;
+    }
+    r.kind = byteAt(bytes, offset::kind);
+    r.month = numberAt(bytes, offset::month);
+    r.day = numberAt(bytes, offset::day);
+    r.year = numberAt(bytes, offset::year);
+    r.markA = byteAt(bytes, offset::markA);
+    r.markB = byteAt(bytes, offset::markB);
+    r.checkNumber = getSingle(bytes, offset::checkNumber);
+    r.groupNumber = numberAt(bytes, offset::groupNumber);
+    r.amount = getDouble(bytes, offset::amount);
+    r.payee.assign(bytes.substr(offset::payee, kPayeeLength));
+    r.mainKind = byteAt(bytes, offset::mainKind);
+    r.quantity = getDouble(bytes, offset::quantity);
+    std::copy_n(bytes.begin() + offset::unused53, r.unused53.size(), r.unused53.begin());
+    r.printMark = byteAt(bytes, offset::printMark);
+    r.subAccount = numberAt(bytes, offset::subAccount);
+    r.unused63 = byteAt(bytes, offset::unused63);
+}
+
 record decodeRecord(std::string_view bytes) {
-    std::string image(bytes.substr(0, std::min<std::size_t>(bytes.size(), kRecordLength)));
-    image.resize(kRecordLength, '\0');
     record r;
-    r.kind = byteAt(image, offset::kind);
-    r.month = numberAt(image, offset::month);
-    r.day = numberAt(image, offset::day);
-    r.year = numberAt(image, offset::year);
-    r.markA = byteAt(image, offset::markA);
-    r.markB = byteAt(image, offset::markB);
-    r.checkNumber = getSingle(image, offset::checkNumber);
-    r.groupNumber = numberAt(image, offset::groupNumber);
-    r.amount = getDouble(image, offset::amount);
-    r.payee = image.substr(offset::payee, kPayeeLength);
-    r.mainKind = byteAt(image, offset::mainKind);
-    r.quantity = getDouble(image, offset::quantity);
-    std::copy_n(image.begin() + offset::unused53, r.unused53.size(), r.unused53.begin());
-    r.printMark = byteAt(image, offset::printMark);
-    r.subAccount = numberAt(image, offset::subAccount);
-    r.unused63 = byteAt(image, offset::unused63);
+    decodeRecord(bytes, r);
     return r;
 }
 

@@ -44,9 +44,12 @@ struct record {
 
 // The byte image: numbers little-endian IEEE, text blank-padded to its width.
 std::string encodeRecord(const record& r);
+// The same into a string the caller keeps, so that a loop allocates nothing.
+void encodeRecord(const record& r, std::string& image);
 // Missing bytes of a short image read as zero, bytes past 64 are ignored, and
 // a non-finite number is taken as 0.
 record decodeRecord(std::string_view bytes);
+void decodeRecord(std::string_view bytes, record& into);
 
 // Little-endian IEEE pieces of the image, shared with the start record and
 // the sample-data tool.

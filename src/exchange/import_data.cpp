@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kLocationReadImport = 4201;
 constexpr int kLocationLockReceiving = 4202;
+constexpr int kLocationStoreImport = 4203;
 
 constexpr int kPastEnd = 62;
 constexpr int kFirstDataRecord = 3;
@@ -432,13 +433,23 @@ void ImportData() {
 
     // An import that stops early keeps what it stored, but no split part
     // without its main record and no record cut short.
-    auto stopEarly = [&] {
+    // Split parts that end the file have no main record after them: their
+    // group was still open, or a block that failed took its main record.
+    auto dropTrailingParts = [&] {
+        if (state.investment) return;
+        state.splitOpen = true;
+        state.firstPart = firstNew;
         deleteSplitParts(state);
+    };
+    auto stopEarly = [&] {
+        dropTrailingParts();
         long long length = 0;
         const long long kept = g.nextRecord > firstNew
                                    ? std::max(originalLength, static_cast<long long>(g.nextRecord - 1) * kRecordLength)
                                    : originalLength;
         if (platform::fileLength(g.files[2], length) == 0 && length > kept) platform::truncateFile(g.files[2], kept);
+        // What was stored is kept: the records still gathered go to the disk.
+        if (finishAppends(kLocationStoreImport) != 0) dropTrailingParts();
         dropDataFileIfUnused();
         platform::closeFile(input);
     };
@@ -493,6 +504,10 @@ void ImportData() {
         throw;
     }
     if (abandoned) {
+        stopEarly();
+        return;
+    }
+    if (finishAppends(kLocationStoreImport) != 0) {
         stopEarly();
         return;
     }

@@ -116,6 +116,7 @@ void TransferData() {
         platform::closeFile(output);
         return;
     }
+    platform::gatherAppends(output);
     long long originalLength = 0;
     platform::fileLength(output, originalLength);
     counter = nextRecordAfter(originalLength);
@@ -136,9 +137,11 @@ void TransferData() {
     }
     int error = 0;
     WalkEnd walked = WalkEnd::Done;
+    std::string image;
     try {
         walked = WalkRecords(selection, [&](long) {
-            error = platform::writeRecord(output, counter, encodeRecord(g.workRecord));
+            encodeRecord(g.workRecord, image);
+            error = platform::writeRecord(output, counter, image);
             if (error != 0) return false;
             ++counter;
             return true;
@@ -152,7 +155,7 @@ void TransferData() {
         return;
     }
     // The source loses records only after they are on the disk.
-    if (error == 0 && selection.deleteRecords) error = platform::syncFile(output);
+    if (error == 0) error = selection.deleteRecords ? platform::syncFile(output) : platform::flushRecords(output);
     if (error != 0) {
         takeBack();
         dataPath.reset();

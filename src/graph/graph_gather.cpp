@@ -27,6 +27,9 @@ constexpr int kFirstDataRecord = 3;
 constexpr int kStatusColumn = 29;
 constexpr int kCountRow = 19;
 constexpr int kCountColumn = 51;
+constexpr long kCountShown = 256;
+// The index is read in blocks of this many records.
+constexpr long kIndexBlock = 4096;
 
 // No amount or quantity the program accepts comes near these; they keep a
 // damaged record from overflowing the singles of the index and the table.
@@ -132,10 +135,13 @@ void accumulateInvestment(const GraphRequest& request, long n, int bucket) {
     }
 }
 
+void showRecordCount() { PutText(numberText(graphWork().frame.recordCount), kCountRow, kCountColumn, 6, 7); }
+
 void accumulateRecord(const GraphRequest& request, long n, int bucket) {
     GraphWork& w = graphWork();
-    ++w.frame.recordCount;
-    PutText(numberText(w.frame.recordCount), kCountRow, kCountColumn, 6, 7);
+    // The count moves on the screen as the records are taken; the terminal
+    // shows it at most every 100 ms anyway.
+    if (++w.frame.recordCount % kCountShown == 0) showRecordCount();
     if (request.investment())
         accumulateInvestment(request, n, bucket);
     else
@@ -223,23 +229,32 @@ void readGraphIndex(bool investment) {
 
     float previous = 0;
     bool warned = false;
-    for (long n = kFirstDataRecord; n < next; ++n) {
-        const std::size_t i = static_cast<std::size_t>(n);
-        if (readWorkRecord(n) != 0) continue;
-        const record& r = g.workRecord;
-        const bool gone = r.kind == 'Z' || r.kind == 'M';
-        const float key = gone ? 0.0f : static_cast<float>(r.day + 100 * r.month + 10000 * r.year);
-        x.dateKey[i] = key;
-        x.amount[i] = gone ? 0.0f : boundedSingle(r.amount, kIndexLimit);
-        if (investment) x.quantity[i] = boundedSingle(r.quantity, kIndexLimit);
-        x.keyBytes[i] = {r.kind, static_cast<char>(r.groupNumber), r.markA, r.mainKind,
-                         static_cast<char>(r.subAccount), ' ', ' ', ' '};
-        if (warned) continue;
-        if (key != 0 && key < previous) {
-            outOfOrderNotice();
-            warned = true;
+    std::string images;
+    for (long first = kFirstDataRecord; first < next; first += kIndexBlock) {
+        // A block that cannot be read has been reported; its records stay out.
+        if (readDataRecords(first, std::min(kIndexBlock, next - first), images) != 0) continue;
+        const long count = static_cast<long>(images.size() / kRecordLength);
+        for (long k = 0; k < count; ++k) {
+            const std::string_view image(images.data() + k * kRecordLength, kRecordLength);
+            const std::size_t i = static_cast<std::size_t>(first + k);
+            const char kind = image[offset::kind];
+            const auto byte = [&](int at) { return static_cast<unsigned char>(image[static_cast<std::size_t>(at)]); };
+            const bool gone = kind == 'Z' || kind == 'M';
+            const float key = gone ? 0.0f
+                                   : static_cast<float>(byte(offset::day) + 100 * byte(offset::month) +
+                                                        10000 * byte(offset::year));
+            x.dateKey[i] = key;
+            x.amount[i] = gone ? 0.0f : boundedSingle(getDouble(image, offset::amount), kIndexLimit);
+            if (investment) x.quantity[i] = boundedSingle(getDouble(image, offset::quantity), kIndexLimit);
+            x.keyBytes[i] = {kind, image[offset::groupNumber], image[offset::markA], image[offset::mainKind],
+                             image[offset::subAccount], ' ', ' ', ' '};
+            if (warned) continue;
+            if (key != 0 && key < previous) {
+                outOfOrderNotice();
+                warned = true;
+            }
+            previous = key;
         }
-        previous = key;
     }
 }
 
@@ -266,6 +281,7 @@ void bucketRecords(const GraphRequest& request) {
             budgetCarryIn(request, n);
         }
     }
+    if (w.frame.recordCount > 0) showRecordCount();
 }
 
 bool GatherGraphData(const GraphRequest& request) {

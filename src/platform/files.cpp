@@ -43,6 +43,11 @@ constexpr std::size_t kMaxLine = kMaxLineLength;
 constexpr int kDefaultRecordLength = 128;
 constexpr int kReadOnly = 70;
 
+// Random files under a lock are read, and their gathered appends written,
+// in blocks of this size.
+constexpr std::size_t kRecordBlock = 64 * 1024;
+std::size_t gatherBytes = kRecordBlock;
+
 // The faults of the test seam (failWriteAfter, failOpenForWrite).
 struct InjectedFaults {
     int writesLeft = 0;
@@ -326,21 +331,26 @@ int writeAll(int fd, std::string_view bytes) {
     return fault;
 }
 
-int writeAllAt(int fd, std::string_view bytes, off_t offset) {
+// `written` is how many of the bytes reached the file, also when it fails.
+int writeAllAt(int fd, std::string_view bytes, off_t offset, std::size_t& written) {
     int fault = 0;
-    const char* p = bytes.data();
+    written = 0;
     std::size_t left = injectedWriteLimit(bytes.size(), fault);
     while (left > 0) {
-        ssize_t n = ::pwrite(fd, p, left, offset);
+        ssize_t n = ::pwrite(fd, bytes.data() + written, left, offset + static_cast<off_t>(written));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errorNumberOf(errno);
         }
-        p += n;
-        offset += n;
+        written += static_cast<std::size_t>(n);
         left -= static_cast<std::size_t>(n);
     }
     return fault;
+}
+
+int writeAllAt(int fd, std::string_view bytes, off_t offset) {
+    std::size_t written = 0;
+    return writeAllAt(fd, bytes, offset, written);
 }
 
 // Input is taken from ordinary files only: a device or a pipe could block
@@ -494,6 +504,133 @@ int openStaged(File& file, const std::string& target) {
     return 0;
 }
 
+long long gatheredEnd(const File& file) {
+    return file.gatheredOffset + static_cast<long long>(file.gathered.size());
+}
+
+bool underLock(const File& file) { return file.fd >= 0 && file.lock != Lock::None; }
+
+void dropReadAhead(File& file) {
+    file.readAhead.clear();
+    file.readAheadOffset = 0;
+}
+
+// Reads from offset into `into` until `length` bytes or the end of the file.
+int readAt(int fd, char* into, std::size_t length, long long offset, std::size_t& got) {
+    got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, into + got, length - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errorNumberOf(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The bytes of the read-ahead block at [at, at + length), or nullptr when
+// the block does not hold all of them.
+const char* inReadAhead(const File& file, long long at, std::size_t length) {
+    if (file.readAhead.empty() || at < file.readAheadOffset ||
+        at + static_cast<long long>(length) > file.readAheadOffset + static_cast<long long>(file.readAhead.size()))
+        return nullptr;
+    return file.readAhead.data() + (at - file.readAheadOffset);
+}
+
+// What a write at [at, at + length) did to the copy of the disk.
+void writtenOver(File& file, long long at, std::string_view bytes) {
+    if (file.readAhead.empty()) return;
+    const long long blockEnd = file.readAheadOffset + static_cast<long long>(file.readAhead.size());
+    if (at + static_cast<long long>(bytes.size()) <= file.readAheadOffset || at >= blockEnd) return;
+    if (char* copy = const_cast<char*>(inReadAhead(file, at, bytes.size()))) {
+        std::memcpy(copy, bytes.data(), bytes.size());
+    } else {
+        dropReadAhead(file);
+    }
+}
+
+// One record written straight to the disk, whole or not at all: a write
+// that fails half-way (a disk filling up, a device error) puts back what
+// the file held.
+int writeThrough(File& file, long long at, std::string_view record) {
+    long long size = 0;
+    bool known = true;
+    if (underLock(file)) {
+        size = file.diskLength;
+    } else {
+        struct stat st{};
+        known = ::fstat(file.fd, &st) == 0;
+        size = known ? static_cast<long long>(st.st_size) : 0;
+    }
+    std::string old;
+    if (known && size > at) {
+        const std::size_t oldLength = std::min<std::size_t>(record.size(), static_cast<std::size_t>(size - at));
+        if (const char* copy = inReadAhead(file, at, oldLength)) {
+            old.assign(copy, oldLength);
+        } else {
+            old.resize(oldLength);
+            std::size_t got = 0;
+            if (readAt(file.fd, old.data(), oldLength, at, got) != 0 || got != oldLength) old.clear();
+        }
+    }
+    const int error = writeAllAt(file.fd, record, static_cast<off_t>(at));
+    if (error != 0) {
+        if (known) {
+            if (!old.empty()) writeAllAt(file.fd, old, static_cast<off_t>(at));
+            if (size < at + static_cast<long long>(record.size())) {
+                // A cut that fails as well leaves nothing more to do; the error stands.
+                [[maybe_unused]] const int cut = ::ftruncate(file.fd, static_cast<off_t>(size));
+            }
+        }
+        dropReadAhead(file);
+        return error;
+    }
+    writtenOver(file, at, record);
+    file.diskLength = std::max(file.diskLength, at + static_cast<long long>(record.size()));
+    return 0;
+}
+
+// Takes a record into the gathered block when it goes there: over a
+// gathered record, right after the block, or as the start of a block at
+// the end of the file's whole records. True when it was taken (the block
+// may then be due: `error` is the result of writing it).
+bool gatherRecord(File& file, long long at, std::string_view record, int& error) {
+    error = 0;
+    const long long length = static_cast<long long>(record.size());
+    if (!file.gathered.empty()) {
+        if (at >= file.gatheredOffset && at + length <= gatheredEnd(file)) {
+            file.gathered.replace(static_cast<std::size_t>(at - file.gatheredOffset), record.size(), record);
+            return true;
+        }
+        if (at != gatheredEnd(file)) {
+            // Before the block the file is written as always; beyond it the
+            // block goes first, so that the disk keeps the order of writes.
+            if (at < file.gatheredOffset) return false;
+            if ((error = flushRecords(file)) != 0) return true;
+        }
+    }
+    if (file.gathered.empty()) {
+        const long long wholeEnd = file.diskLength / length * length;
+        if (at < wholeEnd) return false;
+        file.gatheredOffset = at;
+        file.gatheredTail.clear();
+        if (at < file.diskLength) {
+            // The cut-off record that the block writes over comes back if it fails.
+            file.gatheredTail.resize(static_cast<std::size_t>(file.diskLength - at));
+            std::size_t got = 0;
+            if ((error = readAt(file.fd, file.gatheredTail.data(), file.gatheredTail.size(), at, got)) != 0) {
+                file.gatheredTail.clear();
+                return true;
+            }
+        }
+    }
+    file.gathered.append(record);
+    if (file.gathered.size() >= gatherBytes) error = flushRecords(file);
+    return true;
+}
+
 }  // namespace
 
 int errorForPath(int errnoValue, const std::string& path) {
@@ -619,19 +756,40 @@ int lockFile(File& file, Lock kind) {
         file.fd = fd;
         file.createOnWrite = false;
     }
+    if (const int error = flushRecords(file); error != 0) return error;
+    file.gathering = file.gathering && kind == Lock::Exclusive;
+    // Another program may write the file between two locks (a change of
+    // lock may let go of the old one first): what was read goes.
+    dropReadAhead(file);
     const int operation = (kind == Lock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     int r;
     do {
         r = ::flock(file.fd, operation);
     } while (r != 0 && errno == EINTR);
-    if (r != 0 && errno == EWOULDBLOCK) return kFileInUse;
+    if (r != 0 && errno == EWOULDBLOCK) {
+        // A lock that could not be changed may have been dropped.
+        file.lock = Lock::None;
+        file.gathering = false;
+        return kFileInUse;
+    }
     // A file system that keeps no locks cannot be shared safely either way;
     // refusing every function there would help nobody.
+    struct stat st{};
+    if (::fstat(file.fd, &st) != 0) {
+        const int error = errorNumberOf(errno);
+        ::flock(file.fd, LOCK_UN);
+        file.lock = Lock::None;
+        return error;
+    }
+    file.diskLength = static_cast<long long>(st.st_size);
     file.lock = kind;
     return 0;
 }
 
 void unlockFile(File& file) {
+    flushRecords(file);
+    dropReadAhead(file);
+    file.gathering = false;
     if (file.fd >= 0 && file.lock != Lock::None) ::flock(file.fd, LOCK_UN);
     file.lock = Lock::None;
 }
@@ -645,7 +803,7 @@ int closeFile(File& file, std::string& commandMessage) {
     commandMessage.clear();
     const bool command = file.isPrinterCommand();
     // A command that ended before it read everything has not printed it.
-    int result = command && file.fd >= 0 ? waitUntilTaken(file) : 0;
+    int result = command && file.fd >= 0 ? waitUntilTaken(file) : flushRecords(file);
     if (command && file.commandRefused) result = kIoError;
     if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR && result == 0) result = errorNumberOf(errno);
     if (file.staged && !file.stagedTemporary.empty()) ::unlink(file.stagedTemporary.c_str());
@@ -764,20 +922,53 @@ int readRecord(File& file, long recordNumber, std::string& bytes) {
     if (recordNumber < 1) return kBadRecordNumber;
     if (file.fd < 0) return 0;  // not created yet: every record is beyond the end
     const std::size_t length = static_cast<std::size_t>(file.recordLength);
-    std::string buffer(length, '\0');
-    const off_t offset = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(length);
+    const long long at = static_cast<long long>(recordNumber - 1) * static_cast<long long>(length);
+    if (!file.gathered.empty() && at >= file.gatheredOffset && at + static_cast<long long>(length) <= gatheredEnd(file)) {
+        bytes.assign(file.gathered, static_cast<std::size_t>(at - file.gatheredOffset), length);
+        return 0;
+    }
     std::size_t got = 0;
-    while (got < length) {
-        ssize_t n = ::pread(file.fd, buffer.data() + got, length - got, offset + static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errorNumberOf(errno);
+    if (underLock(file)) {
+        // No other program writes the file while it is locked: a block
+        // read once serves the records that follow.
+        const char* copy = inReadAhead(file, at, length);
+        if (!copy) {
+            file.readAhead.resize(std::max(kRecordBlock, length));
+            const int error = readAt(file.fd, file.readAhead.data(), file.readAhead.size(), at, got);
+            file.readAhead.resize(error == 0 ? got : 0);
+            file.readAheadOffset = at;
+            if (error != 0) return error;
         }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        got = std::min(length, static_cast<std::size_t>(file.readAheadOffset + static_cast<long long>(file.readAhead.size()) - at));
+        if (got > 0) bytes.assign(file.readAhead.data() + (at - file.readAheadOffset), got);
+    } else {
+        bytes.resize(length);
+        if (const int error = readAt(file.fd, bytes.data(), length, at, got); error != 0) {
+            bytes.clear();
+            return error;
+        }
+        bytes.resize(got);
     }
     // A record cut short by the end of the file reads zero-filled.
-    if (got > 0) bytes = std::move(buffer);
+    if (got > 0) bytes.resize(length, '\0');
+    return 0;
+}
+
+int readRecords(File& file, long firstRecord, long count, std::string& bytes) {
+    bytes.clear();
+    if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
+    if (firstRecord < 1 || count < 0) return kBadRecordNumber;
+    if (file.fd < 0 || count == 0) return 0;
+    if (const int error = flushRecords(file); error != 0) return error;
+    const std::size_t length = static_cast<std::size_t>(file.recordLength);
+    bytes.resize(static_cast<std::size_t>(count) * length);
+    std::size_t got = 0;
+    const long long at = static_cast<long long>(firstRecord - 1) * static_cast<long long>(length);
+    if (const int error = readAt(file.fd, bytes.data(), bytes.size(), at, got); error != 0) {
+        bytes.clear();
+        return error;
+    }
+    bytes.resize((got + length - 1) / length * length, '\0');
     return 0;
 }
 
@@ -796,25 +987,51 @@ int writeRecord(File& file, long recordNumber, std::string_view bytes) {
     const std::size_t length = static_cast<std::size_t>(file.recordLength);
     std::string record(bytes.substr(0, std::min(bytes.size(), length)));
     record.resize(length, '\0');
-    const off_t at = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(length);
+    const long long at = static_cast<long long>(recordNumber - 1) * static_cast<long long>(length);
+    int error = 0;
+    if (file.gathering && gatherRecord(file, at, record, error)) return error;
+    return writeThrough(file, at, record);
+}
 
-    // A record is written whole or not at all: a write that fails half-way
-    // (a disk filling up, a device error) puts back what the file held.
+void gatherAppends(File& file) {
+    if (file.mode == OpenMode::Random && file.fd >= 0 && file.lock == Lock::Exclusive) file.gathering = true;
+}
+
+int flushRecords(File& file) {
+    if (file.gathered.empty()) return 0;
+    // The block goes where this handle left the end of the file; a look at
+    // the disk per block finds another program's change.
     struct stat st{};
-    const bool known = ::fstat(file.fd, &st) == 0;
-    std::string old;
-    if (known && st.st_size > at) {
-        old.resize(std::min(length, static_cast<std::size_t>(st.st_size - at)));
-        if (::pread(file.fd, old.data(), old.size(), at) != static_cast<ssize_t>(old.size())) old.clear();
-    }
-    const int error = writeAllAt(file.fd, record, at);
-    if (error != 0 && known) {
-        if (!old.empty()) writeAllAt(file.fd, old, at);
-        if (st.st_size < at + static_cast<off_t>(length)) {
+    int error = 0;
+    if (::fstat(file.fd, &st) != 0) {
+        error = errorNumberOf(errno);
+    } else if (st.st_nlink == 0 || static_cast<long long>(st.st_size) != file.diskLength) {
+        error = kBadRecordNumber;
+    } else {
+        std::size_t written = 0;
+        error = writeAllAt(file.fd, file.gathered, static_cast<off_t>(file.gatheredOffset), written);
+        if (error != 0) {
+            // The whole records that reached the disk stay; the file ends
+            // after them, or as it was when none of them goes past its end.
+            const std::size_t length = static_cast<std::size_t>(file.recordLength);
+            const long long kept = file.gatheredOffset + static_cast<long long>(written / length * length);
+            if (kept > file.diskLength) {
+                file.diskLength = kept;
+            } else if (!file.gatheredTail.empty()) {
+                writeAllAt(file.fd, file.gatheredTail, static_cast<off_t>(file.gatheredOffset));
+            }
             // A cut that fails as well leaves nothing more to do; the error stands.
-            [[maybe_unused]] const int cut = ::ftruncate(file.fd, st.st_size);
+            [[maybe_unused]] const int cut = ::ftruncate(file.fd, static_cast<off_t>(file.diskLength));
         }
     }
+    if (error == 0) {
+        writtenOver(file, file.gatheredOffset, file.gathered);
+        file.diskLength = std::max(file.diskLength, gatheredEnd(file));
+    } else {
+        dropReadAhead(file);
+    }
+    file.gathered.clear();
+    file.gatheredTail.clear();
     return error;
 }
 
@@ -826,6 +1043,10 @@ bool fileStillNamed(const File& file) {
 int fileLength(const File& file, long long& length) {
     length = 0;
     if (file.fd < 0) return file.isOpen() ? 0 : 52;
+    if (underLock(file)) {
+        length = file.gathered.empty() ? file.diskLength : std::max(file.diskLength, gatheredEnd(file));
+        return 0;
+    }
     struct stat st{};
     if (::fstat(file.fd, &st) != 0) return errorNumberOf(errno);
     length = static_cast<long long>(st.st_size);
@@ -835,6 +1056,7 @@ int fileLength(const File& file, long long& length) {
 int syncFile(File& file) {
     if (file.pipePid > 0 && file.fd >= 0) return waitUntilTaken(file);
     if (file.fd < 0 || file.isScreen) return 0;
+    if (const int error = flushRecords(file); error != 0) return error;
     int r;
     do {
         r = ::fsync(file.fd);
@@ -846,7 +1068,19 @@ int syncFile(File& file) {
 
 int truncateFile(File& file, long long length) {
     if (file.fd < 0) return 0;
-    if (::ftruncate(file.fd, static_cast<off_t>(length < 0 ? 0 : length)) != 0) return errorNumberOf(errno);
+    length = std::max(length, 0LL);
+    if (!file.gathered.empty()) {
+        if (length <= file.gatheredOffset) {
+            // Gathered records cut away never need to reach the disk.
+            file.gathered.clear();
+            file.gatheredTail.clear();
+        } else if (const int error = flushRecords(file); error != 0) {
+            return error;
+        }
+    }
+    dropReadAhead(file);
+    if (::ftruncate(file.fd, static_cast<off_t>(length)) != 0) return errorNumberOf(errno);
+    file.diskLength = length;
     return 0;
 }
 
@@ -935,5 +1169,7 @@ void failWriteAfter(int n, int error) {
 }
 
 void failOpenForWrite(int error) { injected.openError = error; }
+
+void gatherLimit(std::size_t bytes) { gatherBytes = bytes > 0 ? bytes : kRecordBlock; }
 
 }  // namespace qv::platform

@@ -56,6 +56,17 @@ struct File {
     bool staged = false;
     std::string stagedTarget;
     std::string stagedTemporary;
+    // A random file under a lock, which no other program writes meanwhile:
+    // its length on the disk as this handle left it, a copy of the block of
+    // it read last, and (gatherAppends) records appended at its end that are
+    // written in one block.
+    long long diskLength = 0;
+    std::string readAhead;
+    long long readAheadOffset = 0;
+    bool gathering = false;
+    std::string gathered;
+    long long gatheredOffset = 0;
+    std::string gatheredTail;  // the bytes of a cut-off last record that the block writes over
     bool isOpen() const { return fd >= 0 || isScreen || createOnWrite; }
     bool isPrinterCommand() const { return pipePid > 0; }
 };
@@ -88,7 +99,22 @@ int commitFile(File& file);
 // yet is created here, so that the lock covers it (createdHere). A file
 // system without locks lets every lock through.
 int lockFile(File& file, Lock kind);
+// Releases the lock; gathered appends are written first, and a caller that
+// must know whether they reached the disk calls flushRecords before.
 void unlockFile(File& file);
+
+// From now until the lock changes, records that a random file under an
+// exclusive lock gets at its end are gathered and written in blocks of 64
+// KiB: when a block is full, and at flushRecords, syncFile, truncateFile,
+// closeFile and any change of the lock. Reads and fileLength see them at
+// once. A kill while a block is written leaves only whole records (the
+// disk takes a write in whole pages); of a block that fails the whole
+// records that reached the disk stay, and the rest is taken back with the
+// error.
+void gatherAppends(File& file);
+// Writes the gathered records. A file that another program cut short,
+// extended or deleted meanwhile gets nothing: 63.
+int flushRecords(File& file);
 
 // Longest line or item that readLine and readItem return: the rest of a
 // longer one is skipped, so a line of this length may have been cut.
@@ -108,11 +134,18 @@ bool endOfFile(File& file);
 int writeText(File& file, std::string_view bytes);
 
 // Random access, records numbered from 1. A record beyond the end reads as
-// zero bytes (an empty text) without error.
+// zero bytes (an empty text) without error. Under a lock the file is read
+// in blocks of 64 KiB, so that a walk over its records costs a few reads.
 int readRecord(File& file, long recordNumber, std::string& bytes);
+// Up to count records from firstRecord in one read: bytes holds the whole
+// records the file has there, a last one cut short by the end of the file
+// zero-filled.
+int readRecords(File& file, long firstRecord, long count, std::string& bytes);
 // A record is written whole or not at all: a write that fails leaves the
 // record and the length of the file as they were.
 int writeRecord(File& file, long recordNumber, std::string_view bytes);
+// Under a lock, the length that the file has for this handle (gathered
+// records included) without asking the disk again.
 int fileLength(const File& file, long long& length);
 // False once another program has deleted the open file: what is written to
 // it then reaches no file on the disk.
@@ -155,5 +188,8 @@ int listDirectory(const std::string& path, std::vector<std::string>& names);
 // opens for reading only.
 void failWriteAfter(int n, int error = 61);
 void failOpenForWrite(int error = 70);
+// gatherLimit(bytes): gathered appends are written in blocks of this size
+// instead of 64 KiB, so that a test sees several blocks; 0 restores it.
+void gatherLimit(std::size_t bytes);
 
 }  // namespace qv::platform

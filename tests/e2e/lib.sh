@@ -106,16 +106,32 @@ restart_and_quit() {
 
 # Presses Enter to start the run on screen, kills the program with SIGKILL at
 # a random moment within the first $1 milliseconds and checks that the kill
-# ended it; the delay chosen is left in KILL_DELAY (seconds).
+# ended it; the delay chosen is left in KILL_DELAY (seconds). With a file as
+# $2 the delay counts from the moment that file first holds bytes.
 kill_during() {
-    local ms="$1" pid status
+    local ms="$1" grows="${2:-}" pid status
     pid=$(program_pid)
     KILL_DELAY=$(awk -v r=$RANDOM -v d="$ms" 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
     keys Enter
+    [ -z "$grows" ] || wait_file_bytes "$grows" 1
     sleep "$KILL_DELAY"
     kill -KILL "$pid" 2>/dev/null || true
     status=$(wait_exit)
     [ "$status" = 137 ] || fail "the program was not killed (status $status)"
+}
+
+# Microseconds of the wall clock, without starting a program.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# Waits until the file holds at least $2 bytes, looking without pause (the
+# data functions write their blocks within milliseconds); fails after 20 s.
+wait_file_bytes() {
+    local file="$1" bytes="$2" until=$(( $(now_us) + 20000000 ))
+    while :; do
+        if [ "$bytes" -le 1 ]; then [ -s "$file" ] && return 0
+        elif [ -f "$file" ] && [ "$(stat -c %s "$file")" -ge "$bytes" ]; then return 0; fi
+        [ "$(now_us)" -lt "$until" ] || fail "$(basename "$file") never held $bytes bytes"
+    done
 }
 
 # Process id of the program running in the session's pane.

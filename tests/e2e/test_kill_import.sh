@@ -40,20 +40,23 @@ start_import() {
     keys 1 Enter Enter 1 Enter IN.TXT
 }
 
-# How long a whole import takes in this build: the kills fall inside it.
+# How long a whole import takes in this build, from its first block of
+# records on the disk to its last: the kills fall inside it.
 start_import
-started=$(date +%s%N)
 keys Enter
+wait_file_bytes "$WORK/7CHECK1.DAT" 1
+started=$(now_us)
+wait_file_bytes "$WORK/7CHECK1.DAT" $(( (LINES + 2) * 64 ))
+duration=$(( ($(now_us) - started) / 1000 ))
 wait_for "iMport data"
-duration=$(( ($(date +%s%N) - started) / 1000000 ))
 [ "$(check_records "$WORK/7CHECK1.DAT")" = $LINES ] || fail "the whole import did not store every line"
 [ "$(stat -c %s "$WORK/7INITC1.DAT")" = 64 ] || fail "the whole import wrote no start record"
-echo "a whole import: $duration ms"
+echo "a whole import: $duration ms after its first block"
 
 midway=0
 for round in 1 2 3 4 5 6; do
     start_import
-    kill_during "$duration"  # from at once to the end of the import
+    kill_during "$duration" "$WORK/7CHECK1.DAT"  # from the first block to the end of the import
     records=0
     [ -e "$WORK/7CHECK1.DAT" ] && records=$(check_records "$WORK/7CHECK1.DAT")
     if [ -e "$WORK/7INITC1.DAT" ]; then

@@ -85,6 +85,7 @@ struct FaultExchange : test::ExchangeFixture {
     void TearDown() override {
         platform::failWriteAfter(0);
         platform::failOpenForWrite(0);
+        platform::gatherLimit(0);
         ExchangeFixture::TearDown();
     }
     // Every file below the directory with its bytes.
@@ -143,15 +144,17 @@ TEST_F(FaultExchange, ExportThroughALinkToAFullDevice) {
 }
 
 // The n-th write of the import fails half-way, as on a disk that fills up:
-// the records stored before it stay, none is left half, and the start record
-// is written whole or not at all.
+// the records stored before it stay (of the block that failed, the whole
+// ones that reached the disk), none is left half, and the start record is
+// written whole or not at all.
 TEST_F(FaultExchange, ImportOnADiskThatFillsUpMidRecord) {
     const std::vector<record> old = ledger(2, 10);
     const std::vector<record> lines = ledger(6);
     writeFile("IN.TXT", importFile(lines));
+    // Blocks of two records: three block writes, then the start record.
+    platform::gatherLimit(2 * kRecordLength);
     for (bool existing : {false, true}) {
-        // Six record writes, then the start record: the seventh write.
-        for (int n = 1; n <= 7; ++n) {
+        for (int n = 1; n <= 4; ++n) {
             const std::string what = (existing ? "into 2 records, write " : "into no file, write ") + std::to_string(n);
             fs::remove("7CHECK1.DAT");
             if (existing) writeFile("7CHECK1.DAT", test::dataImage(old));
@@ -160,7 +163,7 @@ TEST_F(FaultExchange, ImportOnADiskThatFillsUpMidRecord) {
             platform::failWriteAfter(n);
             // A record that fails ends the import; the start record's failure
             // is shown under the file trap, and the import ends after it.
-            EXPECT_EQ(run(ImportData, importKeys() + "x"), n <= 6 ? "menu" : "returned") << what;
+            EXPECT_EQ(run(ImportData, importKeys() + "x"), n <= 3 ? "menu" : "returned") << what;
             platform::failWriteAfter(0);
             EXPECT_TRUE(watch->shown(test::kDiskFull)) << what;
 
@@ -168,7 +171,8 @@ TEST_F(FaultExchange, ImportOnADiskThatFillsUpMidRecord) {
             ASSERT_TRUE(test::wholeRecords(image)) << what << ": " << image.size() << " bytes";
             std::vector<record> expected = existing ? old : std::vector<record>{};
             const long first = static_cast<long>(expected.size()) + 3;
-            for (int i = 0; i < std::min(n - 1, 6); ++i) expected.push_back(imported(lines[i], first + i));
+            // Half of the failing block is its first record.
+            for (int i = 0; i < std::min(2 * (n - 1) + 1, 6); ++i) expected.push_back(imported(lines[i], first + i));
             EXPECT_EQ(test::described(test::recordsOf(image)), test::described(expected)) << what;
             EXPECT_EQ(readFile("7INITC1.DAT"), startImage()) << what << ": the start record is not written half";
         }
@@ -182,7 +186,9 @@ TEST_F(FaultExchange, MoveOnADiskThatFillsUpMidRecord) {
     fs::create_directories("archive");
     const std::vector<record> source = ledger(5);
     const std::vector<record> kept = ledger(2, 500);
-    for (int n = 1; n <= 10; ++n) {
+    // Copies in blocks of two records (three writes), then five deletions.
+    platform::gatherLimit(2 * kRecordLength);
+    for (int n = 1; n <= 8; ++n) {
         const std::string what = "write " + std::to_string(n);
         writeFile("7CHECK1.DAT", test::dataImage(source));
         writeFile("archive/7CHECK1.DAT", test::dataImage(kept));
@@ -198,9 +204,9 @@ TEST_F(FaultExchange, MoveOnADiskThatFillsUpMidRecord) {
         ASSERT_TRUE(test::wholeRecords(from) && test::wholeRecords(to)) << what;
         std::vector<record> expectedTo = kept;
         std::vector<record> expectedFrom = source;
-        if (n > 5) {
+        if (n > 3) {
             expectedTo.insert(expectedTo.end(), source.begin(), source.end());
-            for (int i = 0; i < n - 6; ++i) expectedFrom[static_cast<std::size_t>(i)] = deleted(source[i]);
+            for (int i = 0; i < n - 4; ++i) expectedFrom[static_cast<std::size_t>(i)] = deleted(source[i]);
         }
         EXPECT_EQ(test::described(test::recordsOf(to)), test::described(expectedTo)) << what;
         EXPECT_EQ(test::described(test::recordsOf(from)), test::described(expectedFrom)) << what;
