@@ -442,6 +442,8 @@ void ImportData() {
         deleteSplitParts(state);
     };
     auto stopEarly = [&] {
+        // A failure while putting things right is shown and the rest still done.
+        TrapScope trap(Trap::File);
         dropTrailingParts();
         long long length = 0;
         const long long kept = g.nextRecord > firstNew
@@ -499,15 +501,13 @@ void ImportData() {
             deleteSplitParts(state);
             if (isEsc(askAboutLine(state, false, lineNumber + 1, kSplitError))) abandoned = true;
         }
+        // The import is done when its last gathered records are on the disk.
+        if (!abandoned && finishAppends(kLocationStoreImport) != 0) abandoned = true;
     } catch (const BackToMenu&) {
         stopEarly();
         throw;
     }
     if (abandoned) {
-        stopEarly();
-        return;
-    }
-    if (finishAppends(kLocationStoreImport) != 0) {
         stopEarly();
         return;
     }

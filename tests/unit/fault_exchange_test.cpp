@@ -179,6 +179,32 @@ TEST_F(FaultExchange, ImportOnADiskThatFillsUpMidRecord) {
     }
 }
 
+// A block lost to a full disk takes a split group's main record with it:
+// the group's parts already on the disk are deleted, not left without it.
+TEST_F(FaultExchange, ASplitGroupWhoseMainRecordWasLost) {
+    writeFile("IN.TXT", "\"C\",3,1,91,7,\"N\",\"N\",1,1,\"Before\",5,\"\"\r\n"
+                        "\"S\",3,2,91,8,\"N\",\"N\",1,1,\"Part one\",10,\"C\"\r\n"
+                        "\"S\",3,2,91,8,\"N\",\"N\",2,1,\"Part two\",20,\"C\"\r\n"
+                        "\"S\",3,2,91,8,\"N\",\"N\",3,1,\"Part three\",30,\"C\"\r\n"
+                        "\"C\",3,2,91,8,\"N\",\"N\",0,1,\"Main\",0,\"\"\r\n"
+                        "\"D\",3,3,91,0,\"N\",\"N\",4,1,\"After\",5,\"\"\r\n");
+    writeFile("7INITC1.DAT", startImage());
+    // The first block (the check and the parts) fits, the second not.
+    platform::gatherLimit(4 * kRecordLength);
+    std::string result;
+    {
+        test::FileSizeLimit limit(6 * kRecordLength + 30);
+        result = run(ImportData, importKeys() + "x");
+    }
+    EXPECT_EQ(result, "menu");
+    EXPECT_TRUE(watch->shown(test::kDiskFull));
+    const std::vector<record> stored = test::recordsOf(readFile("7CHECK1.DAT"));
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].kind, 'C');
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(stored[i].kind, 'Z') << "part " << i;
+    EXPECT_EQ(readFile("7INITC1.DAT"), startImage());
+}
+
 // The n-th write of a move fails half-way: while the copies are written the
 // destination takes them all back; while the source records are deleted, each
 // is deleted whole or kept whole, and every record deleted has its copy.

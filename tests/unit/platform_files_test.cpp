@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,6 +335,135 @@ TEST_F(PlatformFiles, RandomRecordsBeyondTheEndAndGaps) {
     EXPECT_EQ(readRecord(f, 2, bytes), 0);
     EXPECT_EQ(bytes, "tail" + std::string(60, '\0'));
     closeFile(f);
+}
+
+// Read and write system calls of this process so far (/proc/self/io).
+struct SystemCalls {
+    long long reads = 0, writes = 0;
+    static SystemCalls now() {
+        SystemCalls c;
+        std::ifstream io("/proc/self/io");
+        std::string name;
+        long long value = 0;
+        while (io >> name >> value) {
+            if (name == "syscr:") c.reads = value;
+            if (name == "syscw:") c.writes = value;
+        }
+        return c;
+    }
+};
+
+std::string numberedRecord(long n) {
+    std::string r = "record " + std::to_string(n);
+    r.resize(64, '.');
+    return r;
+}
+
+// Under a lock a walk costs a read per 64 KiB block, appends are written
+// in blocks, and every read and length through the handle sees what was
+// written through it, gathered or not.
+TEST_F(PlatformFiles, RecordBlocksUnderALock) {
+    constexpr long kRecords = 3000;  // three blocks of reads
+    std::string image;
+    for (long n = 1; n <= kRecords; ++n) image += numberedRecord(n);
+    writeFile("7CHECK1.DAT", image);
+    File f;
+    ASSERT_EQ(openFile(f, "7CHECK1.DAT", OpenMode::Random, 64), 0);
+    ASSERT_EQ(lockFile(f, Lock::Exclusive), 0);
+    std::string bytes;
+    SystemCalls before = SystemCalls::now();
+    for (long n = 1; n <= kRecords; ++n) {
+        ASSERT_EQ(readRecord(f, n, bytes), 0);
+        ASSERT_EQ(bytes, numberedRecord(n)) << n;
+    }
+    EXPECT_LE(SystemCalls::now().reads - before.reads, 8) << "a walk of " << kRecords << " records";
+
+    // A write in place is seen by the block already read, and on the disk.
+    ASSERT_EQ(writeRecord(f, 10, std::string(64, 'w')), 0);
+    ASSERT_EQ(readRecord(f, 10, bytes), 0);
+    EXPECT_EQ(bytes, std::string(64, 'w'));
+    EXPECT_EQ(readFile("7CHECK1.DAT").substr(9 * 64, 64), std::string(64, 'w'));
+
+    // Appends gathered: counted and read at once, on the disk in blocks.
+    gatherAppends(f);
+    before = SystemCalls::now();
+    constexpr long kAppended = 1500;  // one full block of 1024 records and a rest
+    for (long n = kRecords + 1; n <= kRecords + kAppended; ++n) ASSERT_EQ(writeRecord(f, n, numberedRecord(n)), 0);
+    EXPECT_EQ(SystemCalls::now().writes - before.writes, 1) << "one full block went to the disk";
+    long long length = 0;
+    EXPECT_EQ(fileLength(f, length), 0);
+    EXPECT_EQ(length, (kRecords + kAppended) * 64);
+    EXPECT_EQ(readFile("7CHECK1.DAT").size(), static_cast<std::size_t>(kRecords + 1024) * 64);
+    ASSERT_EQ(readRecord(f, kRecords + kAppended, bytes), 0);
+    EXPECT_EQ(bytes, numberedRecord(kRecords + kAppended));
+    ASSERT_EQ(writeRecord(f, kRecords + kAppended, std::string(64, 'g')), 0);  // over a gathered record
+    ASSERT_EQ(readRecords(f, kRecords + kAppended - 1, 5, bytes), 0) << "a bulk read writes the block first";
+    EXPECT_EQ(bytes, numberedRecord(kRecords + kAppended - 1) + std::string(64, 'g'));
+
+    // Records gathered and then cut away never reach the disk.
+    for (long n = kRecords + kAppended + 1; n <= kRecords + kAppended + 3; ++n)
+        ASSERT_EQ(writeRecord(f, n, numberedRecord(n)), 0);
+    before = SystemCalls::now();
+    ASSERT_EQ(truncateFile(f, (kRecords + kAppended) * 64), 0);
+    EXPECT_EQ(SystemCalls::now().writes, before.writes);
+    EXPECT_EQ(fileLength(f, length), 0);
+    EXPECT_EQ(length, (kRecords + kAppended) * 64);
+
+    // Another program that cuts the file while records are gathered: the
+    // block is not written after the cut.
+    ASSERT_EQ(writeRecord(f, kRecords + kAppended + 1, numberedRecord(1)), 0);
+    ASSERT_EQ(::truncate("7CHECK1.DAT", 64), 0);
+    EXPECT_EQ(flushRecords(f), 63);
+    EXPECT_EQ(readFile("7CHECK1.DAT").size(), 64u);
+
+    // Unlocking writes what is gathered; without a lock every read asks the disk.
+    ASSERT_EQ(lockFile(f, Lock::Exclusive), 0);
+    gatherAppends(f);
+    ASSERT_EQ(writeRecord(f, 2, numberedRecord(2)), 0);
+    EXPECT_EQ(readFile("7CHECK1.DAT").size(), 64u);
+    unlockFile(f);
+    EXPECT_EQ(readFile("7CHECK1.DAT"), numberedRecord(1) + numberedRecord(2));
+    writeFile("7CHECK1.DAT", std::string(128, 'o'));
+    ASSERT_EQ(readRecord(f, 2, bytes), 0);
+    EXPECT_EQ(bytes, std::string(64, 'o'));
+    closeFile(f);
+}
+
+// A block that fails half-way keeps its whole records on the disk, cuts the
+// half one and reports the error; a cut-off last record that the block was
+// to replace comes back when none of it stayed.
+TEST_F(PlatformFiles, AGatheredBlockThatFails) {
+    struct Case {
+        const char* what;
+        std::string before;   // the file before the appends
+        long first;           // the first record appended
+        int records;          // appended, then flushed
+        std::size_t kept;     // bytes of the file afterwards
+    };
+    const Case cases[] = {
+        {"into an empty file", "", 1, 5, 2 * 64},  // half of 320 bytes: two whole records
+        {"after two records", std::string(128, 'a'), 3, 4, 4 * 64},
+        {"over a cut-off record", std::string(64, 'a') + "cut", 2, 1, 67},
+    };
+    for (const Case& c : cases) {
+        writeFile("7CHECK1.DAT", c.before);
+        File f;
+        ASSERT_EQ(openFile(f, "7CHECK1.DAT", OpenMode::Random, 64), 0);
+        ASSERT_EQ(lockFile(f, Lock::Exclusive), 0);
+        gatherAppends(f);
+        for (int i = 0; i < c.records; ++i) ASSERT_EQ(writeRecord(f, c.first + i, numberedRecord(c.first + i)), 0);
+        failWriteAfter(1);
+        EXPECT_EQ(flushRecords(f), 61) << c.what;
+        failWriteAfter(0);
+        const std::string after = readFile("7CHECK1.DAT");
+        EXPECT_EQ(after.size(), c.kept) << c.what;
+        EXPECT_EQ(after.substr(0, std::min(after.size(), c.before.size())), c.before.substr(0, after.size()))
+            << c.what;
+        long long length = 0;
+        EXPECT_EQ(fileLength(f, length), 0);
+        EXPECT_EQ(length, static_cast<long long>(c.kept)) << c.what;
+        closeFile(f);
+    }
 }
 
 TEST_F(PlatformFiles, OutputReplacesAppendAppends) {
