@@ -1,6 +1,7 @@
 #include "graph/graph_gather.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -51,12 +52,39 @@ bool contains(std::string_view letters, char kind) { return kind != '\0' && lett
 
 int groupOf(const std::array<char, 8>& key) { return static_cast<unsigned char>(key[1]); }
 
+// What bucketing asks of every record of a checking graph, worked out once
+// per graph: the kinds each plot takes, whether it plots the entire
+// account, and the sub-accounts selected.
+struct CheckingTests {
+    std::array<std::bitset<256>, kMaxPlots> accepted;
+    std::array<bool, kMaxPlots> entire{};
+    std::bitset<256> subAccounts;
+};
+
+CheckingTests checkingTests(const GraphRequest& request) {
+    CheckingTests t;
+    for (int k = 1; k <= request.plotCount; ++k) {
+        const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
+        const std::size_t p = static_cast<std::size_t>(k - 1);
+        const std::string_view kinds = contains(plot.kinds, 'B') ? std::string_view("CDIW") : plot.kinds;
+        for (const char c : kinds)
+            if (c != '\0') t.accepted[p].set(static_cast<unsigned char>(c));
+        t.entire[p] = plot.entire();
+    }
+    if (allSubAccounts(request.selection)) {
+        t.subAccounts.set();
+    } else {
+        for (const char c : request.selection) t.subAccounts.set(static_cast<unsigned char>(c));
+    }
+    return t;
+}
+
 // Sets a series from bucket b down to bucket 0.
 void setThroughEnd(std::array<float, kBuckets>& series, int bucket, float value) {
     for (int b = std::min(bucket, kBuckets - 1); b >= 0; --b) series[static_cast<std::size_t>(b)] = value;
 }
 
-void accumulateChecking(const GraphRequest& request, long n, int bucket) {
+void accumulateChecking(const GraphRequest& request, const CheckingTests& tests, long n, int bucket) {
     GraphWork& w = graphWork();
     const auto& key = w.index.keyBytes[static_cast<std::size_t>(n)];
     char kind = key[0];
@@ -69,12 +97,12 @@ void accumulateChecking(const GraphRequest& request, long n, int bucket) {
     const float amount = w.index.amount[static_cast<std::size_t>(n)];
     const bool budget = kind == 'M' || kind == 'Y';
 
+    if (!tests.subAccounts.test(static_cast<unsigned char>(subAccount))) return;
     for (int k = 1; k <= request.plotCount; ++k) {
-        const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
-        const std::string_view accepted = contains(plot.kinds, 'B') ? std::string_view("CDIW") : plot.kinds;
-        if (!contains(accepted, kind)) continue;
-        if (!allSubAccounts(request.selection) && request.selection.find(subAccount) == std::string::npos) continue;
-        if (!plot.entire()) {
+        const std::size_t p = static_cast<std::size_t>(k - 1);
+        const GraphPlot& plot = request.plots[p];
+        if (!tests.accepted[p].test(static_cast<unsigned char>(kind))) continue;
+        if (!tests.entire[p]) {
             if (groupOf(key) != plot.groupNumber) continue;
             if (budget) {
                 setThroughEnd(w.values[static_cast<std::size_t>(kind == 'M' ? k - 1 : k + 3)], bucket, -amount);
@@ -137,7 +165,7 @@ void accumulateInvestment(const GraphRequest& request, long n, int bucket) {
 
 void showRecordCount() { PutText(numberText(graphWork().frame.recordCount), kCountRow, kCountColumn, 6, 7); }
 
-void accumulateRecord(const GraphRequest& request, long n, int bucket) {
+void accumulateRecord(const GraphRequest& request, const CheckingTests& tests, long n, int bucket) {
     GraphWork& w = graphWork();
     // The count moves on the screen as the records are taken; the terminal
     // shows it at most every 100 ms anyway.
@@ -145,7 +173,7 @@ void accumulateRecord(const GraphRequest& request, long n, int bucket) {
     if (request.investment())
         accumulateInvestment(request, n, bucket);
     else
-        accumulateChecking(request, n, bucket);
+        accumulateChecking(request, tests, n, bucket);
 }
 
 // A budget record before the frame gives its plots' level at the frame's
@@ -263,6 +291,7 @@ void bucketRecords(const GraphRequest& request) {
     const GraphIndex& x = w.index;
     const GraphFrame f = w.frame;
     const long last = std::min<long>(x.nextRecord, static_cast<long>(x.dateKey.size()));
+    const CheckingTests tests = checkingTests(request);
     for (long n = kFirstDataRecord; n < last; ++n) {
         const float key = x.dateKey[static_cast<std::size_t>(n)];
         if (key == 0) continue;
@@ -276,7 +305,7 @@ void bucketRecords(const GraphRequest& request) {
             long bucket = f.end - time;
             if (request.unit == 'W') bucket /= 7;
             if (request.unit == 'Y') bucket /= 12;
-            if (bucket >= 0 && bucket < kBuckets) accumulateRecord(request, n, static_cast<int>(bucket));
+            if (bucket >= 0 && bucket < kBuckets) accumulateRecord(request, tests, n, static_cast<int>(bucket));
         } else if (!request.investment()) {
             budgetCarryIn(request, n);
         }
