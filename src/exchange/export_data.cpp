@@ -71,15 +71,17 @@ void appendExportLine(std::string& out, const record& r, bool delimited, bool in
     if (!delimited) {
         const std::string kind(1, r.kind);
         if (investment) {
-            out += formatPicture(kInvestmentExportPicture,
-                                 {kind, static_cast<int>(r.month), static_cast<int>(r.day), static_cast<int>(r.year),
-                                  static_cast<int>(r.groupNumber), r.payee, r.amount, r.quantity});
+            const PictureValue values[] = {kind, static_cast<int>(r.month), static_cast<int>(r.day),
+                                           static_cast<int>(r.year), static_cast<int>(r.groupNumber), r.payee,
+                                           r.amount, r.quantity};
+            appendPicture(out, kInvestmentExportPicture, values);
         } else {
-            out += formatPicture(kCheckingExportPicture,
-                                 {kind, static_cast<int>(r.month), static_cast<int>(r.day), static_cast<int>(r.year),
-                                  r.checkNumber, std::string(1, r.markA), std::string(1, r.markB),
-                                  static_cast<int>(r.groupNumber), static_cast<int>(r.subAccount), r.payee, r.amount,
-                                  std::string(1, r.mainKind)});
+            const PictureValue values[] = {kind, static_cast<int>(r.month), static_cast<int>(r.day),
+                                           static_cast<int>(r.year), r.checkNumber, std::string(1, r.markA),
+                                           std::string(1, r.markB), static_cast<int>(r.groupNumber),
+                                           static_cast<int>(r.subAccount), r.payee, r.amount,
+                                           std::string(1, r.mainKind)};
+            appendPicture(out, kCheckingExportPicture, values);
         }
         out += "\r\n";
         return;

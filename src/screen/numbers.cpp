@@ -91,9 +91,46 @@ double finiteOrLimit(double value, double limit) {
     return value;
 }
 
+// The common case of a plain decimal number with a sign at most and no
+// blanks inside or exponent, short enough to be read exactly as it stands;
+// false for anything else, which the general reading below takes.
+bool plainNumber(std::string_view text, double& value) {
+    std::size_t first = 0, end = text.size();
+    while (first < end && isBlank(text[first])) ++first;
+    while (end > first && isBlank(text[end - 1])) --end;
+    bool negative = false;
+    if (first < end && (text[first] == '-' || text[first] == '+')) negative = text[first++] == '-';
+    const std::string_view number = text.substr(first, end - first);
+    constexpr int kExactDigits = 15;
+    int digits = 0;
+    bool point = false;
+    long long whole = 0;
+    for (const char c : number) {
+        if (isDigit(c)) {
+            whole = whole * 10 + (c - '0');
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > kExactDigits) return false;
+    if (!point) {
+        value = static_cast<double>(whole);
+    } else {
+        const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return false;
+    }
+    if (negative) value = -value;
+    if (value == 0) value = 0.0;  // no negative zero
+    return true;
+}
+
 }  // namespace
 
 double numericValue(std::string_view text) {
+    if (double value = 0; plainNumber(text, value)) return value;
     std::string cleaned;
     std::size_t i = 0;
     auto skipBlanks = [&] {

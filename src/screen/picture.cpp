@@ -67,10 +67,20 @@ int fieldWidth(const Field& f) {
 }
 
 // Right-aligns in the field; a text too wide for it is written whole after a "%".
-std::string fitNumber(const std::string& text, int width) {
+void appendFitted(std::string& out, std::string_view text, int width) {
     const auto w = static_cast<std::size_t>(width);
-    if (text.size() > w) return "%" + text;
-    return std::string(w - text.size(), ' ') + text;
+    if (text.size() > w) {
+        out += '%';
+    } else {
+        out.append(w - text.size(), ' ');
+    }
+    out += text;
+}
+
+std::string fitNumber(const std::string& text, int width) {
+    std::string out;
+    appendFitted(out, text, width);
+    return out;
 }
 
 double finiteValue(double value) {
@@ -82,24 +92,28 @@ double finiteValue(double value) {
 // Halves are rounded on the exact binary value: a value exactly half-way
 // between two shown decimals (2.5, 0.125) goes to the even digit, and a
 // money amount such as 1.005, stored a little below the half, rounds down.
-std::string fixedDigits(double magnitude, int decimals) {
-    char buffer[400];  // the largest double has 309 integer digits
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
-}
-
-std::string formatFixed(double value, const Field& f) {
-    std::string digits = fixedDigits(std::fabs(value), f.decimals);
-    const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    const std::size_t point = digits.find('.');
-    std::string integerPart = digits.substr(0, point);
-    const std::string decimalPart = point == std::string::npos ? "" : digits.substr(point + 1);
+void appendFixed(std::string& out, double value, const Field& f) {
+    char digits[400];  // the largest double has 309 integer digits
+    const auto result = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed,
+                                      f.decimals);
+    const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+    const bool negative = value < 0 && text.find_first_not_of("0.") != std::string_view::npos;
+    const std::size_t point = std::min(text.find('.'), text.size());
+    std::string_view integerPart = text.substr(0, point);
     // The "0" before the point is written only when a position is left for it.
-    if (f.point && integerPart == "0" && f.integerPositions - (negative ? 1 : 0) < 1) integerPart.clear();
-    std::string text = (negative ? "-" : "") + integerPart;
-    if (f.point) text += "." + decimalPart;
-    return fitNumber(text, fieldWidth(f));
+    if (f.point && integerPart == "0" && f.integerPositions - (negative ? 1 : 0) < 1) integerPart = {};
+    char number[404];
+    std::size_t n = 0;
+    if (negative) number[n++] = '-';
+    integerPart.copy(number + n, integerPart.size());
+    n += integerPart.size();
+    if (f.point) {
+        number[n++] = '.';
+        const std::string_view decimals = point < text.size() ? text.substr(point + 1) : std::string_view();
+        decimals.copy(number + n, decimals.size());
+        n += decimals.size();
+    }
+    appendFitted(out, std::string_view(number, n), fieldWidth(f));
 }
 
 // Mantissa filling the positions around the point, one position left of it
@@ -137,36 +151,51 @@ std::string formatExponent(double value, bool single, const Field& f) {
     return fitNumber(text, fieldWidth(f));
 }
 
-std::string formatText(const std::string& text, const Field& f) {
+void appendText(std::string& out, std::string_view text, const Field& f) {
     switch (f.kind) {
-        case FieldKind::FirstCharacter: return text.empty() ? " " : text.substr(0, 1);
+        case FieldKind::FirstCharacter:
+            out += text.empty() ? ' ' : text[0];
+            return;
         case FieldKind::FixedText: {
-            std::string fitted = text.substr(0, static_cast<std::size_t>(f.textWidth));
-            fitted.resize(static_cast<std::size_t>(f.textWidth), ' ');
-            return fitted;
+            const std::size_t width = static_cast<std::size_t>(f.textWidth);
+            const std::string_view fitted = text.substr(0, std::min(text.size(), width));
+            out += fitted;
+            out.append(width - fitted.size(), ' ');
+            return;
         }
-        default: return text;
+        default:
+            out += text;
     }
 }
 
 // A value of the wrong kind for its field is converted rather than dropped:
 // a text in a numeric field counts by its numeric value, a number in a text
 // field is written as its number text.
-std::string formatValue(const PictureValue& v, const Field& f) {
+void appendValue(std::string& out, const PictureValue& v, const Field& f) {
     const std::string* text = std::get_if<std::string>(&v.value);
     if (f.kind == FieldKind::Number) {
         const double number = finiteValue(text ? numericValue(*text) : std::get<double>(v.value));
-        return f.exponent ? formatExponent(number, v.single, f) : formatFixed(number, f);
+        if (f.exponent) {
+            out += formatExponent(number, v.single, f);
+        } else {
+            appendFixed(out, number, f);
+        }
+        return;
     }
-    if (text) return formatText(*text, f);
+    if (text) return appendText(out, *text, f);
     const double number = std::get<double>(v.value);
-    return formatText(v.single ? numberTextSingle(static_cast<float>(number)) : numberText(number), f);
+    appendText(out, v.single ? numberTextSingle(static_cast<float>(number)) : numberText(number), f);
 }
 
 }  // namespace
 
 std::string formatPicture(std::string_view picture, const std::vector<PictureValue>& values) {
     std::string out;
+    appendPicture(out, picture, values);
+    return out;
+}
+
+void appendPicture(std::string& out, std::string_view picture, std::span<const PictureValue> values) {
     std::size_t next = 0;
     bool hasField = false;
     std::size_t pos = 0;
@@ -184,10 +213,9 @@ std::string formatPicture(std::string_view picture, const std::vector<PictureVal
         }
         if (next >= values.size()) break;
         hasField = true;
-        out += formatValue(values[next++], field);
+        appendValue(out, values[next++], field);
         pos = field.end;
     }
-    return out;
 }
 
 }  // namespace qv

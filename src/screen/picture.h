@@ -1,6 +1,7 @@
 // Picture formatting: numbers and texts laid out through a format text.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,5 +27,7 @@ struct PictureValue {
 // does not fit). Output ends before the first field that has no value; the
 // picture restarts from its beginning when values remain.
 std::string formatPicture(std::string_view picture, const std::vector<PictureValue>& values);
+// The same appended to out, for a caller that writes many lines.
+void appendPicture(std::string& out, std::string_view picture, std::span<const PictureValue> values);
 
 }  // namespace qv

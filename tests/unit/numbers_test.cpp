@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 
 #include "screen/numbers.h"
@@ -20,6 +23,20 @@ TEST(NumbersTest, NumericValueReadsAsFarAsANumberGoes) {
         {"1E-400", 0},    {"00012.50", 12.5},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(numericValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Plain numbers are read by a shorter way; an exponent of 0 sends the same
+// text the long way, which must give the same value bit for bit.
+TEST(NumbersTest, PlainNumbersReadAsTheGeneralWayReadsThem) {
+    const char* texts[] = {"0",   "7",       "-7",      "+7",          "  42  ", "255",
+                           "-0",  "12.",     ".5",      "-.25",        "0.1",    "87.35",
+                           "1.005", "9999999.99", "123456789012345", "1234567890.12345", "00012.50",
+                           "0.000000000000001", "-31.999999999999"};
+    for (const char* text : texts) {
+        const double plain = numericValue(text);
+        const double general = numericValue(std::string(text) + "E0");
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(general)) << '"' << text << '"';
+    }
 }
 
 TEST(NumbersTest, NumericValueStaysFiniteAndHasNoNegativeZero) {
