@@ -29,8 +29,9 @@ constexpr int kStatusColumn = 29;
 constexpr int kCountRow = 19;
 constexpr int kCountColumn = 51;
 constexpr long kCountShown = 256;
-// The index is read in blocks of this many records.
-constexpr long kIndexBlock = 4096;
+// The index is read in blocks of this many records (64 KiB), so that the
+// index itself is most of the memory the first graph takes.
+constexpr long kIndexBlock = 1024;
 
 // No amount or quantity the program accepts comes near these; they keep a
 // damaged record from overflowing the singles of the index and the table.
