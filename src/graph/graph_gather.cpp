@@ -51,7 +51,7 @@ bool allSubAccounts(const std::string& selection) { return selection.size() == 1
 
 bool contains(std::string_view letters, char kind) { return kind != '\0' && letters.find(kind) != std::string_view::npos; }
 
-int groupOf(const std::array<char, 8>& key) { return static_cast<unsigned char>(key[1]); }
+int groupOf(const std::array<char, 5>& key) { return static_cast<unsigned char>(key[1]); }
 
 // What bucketing asks of every record of a checking graph, worked out once
 // per graph: the kinds each plot takes, whether it plots the entire
@@ -254,7 +254,7 @@ void readGraphIndex(bool investment) {
     x.dateKey.assign(size, 0.0f);
     x.amount.assign(size, 0.0f);
     if (investment) x.quantity.assign(size, 0.0f);
-    x.keyBytes.assign(size, {'\0', '\0', '\0', '\0', '\0', ' ', ' ', ' '});
+    x.keyBytes.assign(size, {'\0', '\0', '\0', '\0', '\0'});
 
     float previous = 0;
     bool warned = false;
@@ -276,7 +276,7 @@ void readGraphIndex(bool investment) {
             x.amount[i] = gone ? 0.0f : boundedSingle(getDouble(image, offset::amount), kIndexLimit);
             if (investment) x.quantity[i] = boundedSingle(getDouble(image, offset::quantity), kIndexLimit);
             x.keyBytes[i] = {kind, image[offset::groupNumber], image[offset::markA], image[offset::mainKind],
-                             image[offset::subAccount], ' ', ' ', ' '};
+                             image[offset::subAccount]};
             if (warned) continue;
             if (key != 0 && key < previous) {
                 outOfOrderNotice();

@@ -85,7 +85,7 @@ struct GraphIndex {
     std::vector<float> dateKey;
     std::vector<float> amount;
     std::vector<float> quantity;
-    std::vector<std::array<char, 8>> keyBytes;  // kind, group, markA, mainKind, sub-account
+    std::vector<std::array<char, 5>> keyBytes;  // kind, group, markA, mainKind, sub-account
     long nextRecord = 3;
 };
 
