@@ -90,52 +90,85 @@ static inline int whole_cents(double m, long long *cents) {
     return (double)*cents / 100.0 == m;
 }
 
-/* Whether the correctly rounded text of m with p significant digits reads
- * back as m; the text is left in `text`. */
-static inline int reads_back(char *text, size_t size, double m, int p) {
-    snprintf(text, size, "%.*e", p - 1, m);
-    return strtod(text, NULL) == m;
+/* The correctly rounded p significant digits of m > 0 and the exponent x
+ * of m = d.ddd x 10^x. */
+static inline void rounded_digits(double m, int p, char *digits, int *x) {
+    char text[64];
+    snprintf(text, sizeof text, "%.*e", p - 1, m);
+    const char *e = strchr(text, 'e');
+    int k = 0;
+    for (const char *c = text; c < e; ++c)
+        if (*c != '.') digits[k++] = *c;
+    digits[k] = 0;
+    *x = atoi(e + 1);
+}
+
+static inline double digits_value(const char *digits, int x) {
+    char text[64];
+    snprintf(text, sizeof text, "%c.%se%d", digits[0], digits + 1, x);
+    return strtod(text, NULL);
+}
+
+/* Whether p digits read back as m: the correctly rounded ones, or for a
+ * power of two, whose next lower double is nearer than its next higher one,
+ * the next higher p digits. They are left in digits and x. */
+static inline int reads_back(double m, int p, char *digits, int *x) {
+    rounded_digits(m, p, digits, x);
+    if (digits_value(digits, *x) == m) return 1;
+    int binary = 0;
+    if (frexp(m, &binary) != 0.5) return 0;
+    int i = p - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+    } else {
+        digits[0] = '1';
+        ++*x;
+    }
+    return digits_value(digits, *x) == m;
 }
 
 /* Significant digits (trailing zeros removed) and exponent e of a magnitude
- * m > 0, m = 0.d1d2...dk x 10^e: the shortest digits that read back as m,
- * or m rounded to `precision` digits when the shortest need more. */
+ * m > 0, m = 0.d1d2...dk x 10^e: the shortest digits that read back as m
+ * (the nearest to m of that many), or m rounded to `precision` digits when
+ * the shortest need more. */
 static inline int decimal_digits(double m, int precision, char *digits, int *exponent) {
-    char text[64];
-    int k = 0;
+    int k = 0, x = 0;
     long long cents = 0;
     /* Most amounts are whole cents: their digits are those of the cents. */
     if (m >= 0.01 && whole_cents(m, &cents)) {
-        k = put_unsigned(text, (unsigned long long)cents);
+        k = put_unsigned(digits, (unsigned long long)cents);
         *exponent = k - 2;
-        while (k > 1 && text[k - 1] == '0') --k;
+        while (k > 1 && digits[k - 1] == '0') --k;
         if (k <= precision) {
-            memcpy(digits, text, (size_t)k);
             digits[k] = 0;
             return k;
         }
     }
-    /* A text of more digits reads back whenever a shorter one does. */
-    if (!reads_back(text, sizeof text, m, precision)) {
-        snprintf(text, sizeof text, "%.*e", precision - 1, m);
+    int binary = 0;
+    if (frexp(m, &binary) == 0.5) {
+        /* Around a power of two more digits need not read back where fewer do. */
+        int p = 1;
+        while (p <= precision && !reads_back(m, p, digits, &x)) ++p;
+        if (p > precision) rounded_digits(m, precision, digits, &x);
+    } else if (!reads_back(m, precision, digits, &x)) {
+        rounded_digits(m, precision, digits, &x);
     } else {
+        /* Elsewhere a text of more digits reads back whenever a shorter one does. */
         int low = 1, high = precision;
         while (low < high) {
             const int p = (low + high) / 2;
-            if (reads_back(text, sizeof text, m, p))
+            if (reads_back(m, p, digits, &x))
                 high = p;
             else
                 low = p + 1;
         }
-        reads_back(text, sizeof text, m, low);
+        reads_back(m, low, digits, &x);
     }
-    const char *e = strchr(text, 'e');
-    k = 0;
-    for (const char *c = text; c < e; ++c)
-        if (*c != '.') digits[k++] = *c;
+    k = (int)strlen(digits);
     while (k > 1 && digits[k - 1] == '0') --k;
     digits[k] = 0;
-    *exponent = atoi(e + 1) + 1;
+    *exponent = x + 1;
     return k;
 }
 
