@@ -45,8 +45,11 @@ run: demo
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark program of $(BUILD)/bench/ (the floors they run live in
+# $(BUILD)/bench/floors/); one that fails fails the target after the others ran.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+	@status=0; for b in $(BUILD)/bench/*; do \
+	  if [ -f $$b ] && [ -x $$b ]; then $$b || { echo "$$b failed"; status=1; }; fi; done; exit $$status
 
 clean:
 	rm -rf $(BUILD)

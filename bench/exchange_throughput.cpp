@@ -1,28 +1,30 @@
-// Records per second of export, import and transfer on the largest files a
-// transfer takes, each beside its floor: a plain loop that does the same
-// reading and writes fixed text (or fixed records) instead of formatting
-// (or parsing) anything. Also the growth of the peak memory during each run,
-// which stays flat because every function streams.
+// Export, import and transfer run in this process through the memory
+// console on the largest files a transfer takes: the CPU time of each
+// (CLOCK_PROCESS_CPUTIME_ID, median of the runs) beside its floor, the C
+// program of bench/floors/ that does the same job on the same file as a whole
+// process (CPU time from wait4, start-up included). The floor's output must
+// equal the function's byte for byte, or the figure is not printed. Also the
+// growth of the peak memory during the first run, which stays flat because
+// every function streams.
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench_support.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
 #include "frame/program_state.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"
@@ -32,10 +34,8 @@ using namespace qv;
 
 namespace {
 
-constexpr long kRecords = 32698;
-// An empty destination (nextRecord 3) takes a source of nextRecord 32697 at most.
-constexpr long kTransferRecords = kTransferLimit - 3 - 3;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+constexpr double kTargetRatio = 2;
 
 long peakKilobytes() {
     rusage usage{};
@@ -43,28 +43,10 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-// A checking file of n records written record by record.
-void writeChecking(const std::string& name, long n) {
-    std::ofstream out(name, std::ios::binary);
-    out << std::string(2 * kRecordLength, '\0');
-    record r;
-    r.markA = 'N';
-    r.markB = 'N';
-    r.printMark = 'N';
-    r.subAccount = 1;
-    const char kinds[] = "CDPWIC";
-    for (long i = 0; i < n; ++i) {
-        r.kind = kinds[i % 6];
-        r.month = static_cast<std::uint8_t>(1 + i % 12);
-        r.day = static_cast<std::uint8_t>(1 + i % 28);
-        r.year = static_cast<std::uint8_t>(89 + i % 4);
-        r.checkNumber = r.kind == 'C' ? static_cast<float>(1000 + i) : 0;
-        r.groupNumber = static_cast<std::uint8_t>(i % 14);
-        r.amount = static_cast<double>(i % 100000) / 100.0 + 1;
-        r.payee = "Payee number " + std::to_string(i);
-        r.payee.resize(kPayeeLength, ' ');
-        out << encodeRecord(r);
-    }
+double cpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 std::string formKeys(FieldTable table, const std::map<int, std::string>& texts) {
@@ -84,22 +66,35 @@ std::string formKeys(FieldTable table, const std::map<int, std::string>& texts) 
 }
 
 struct Timing {
-    double seconds = 1e30;
-    long growth = 0;  // kB of peak memory added by the first run
+    double cpuMs = 0;   // median
+    long growth = 0;    // kB of peak memory added by the first run
 };
 
 Timing timed(const std::function<void()>& prepare, const std::function<void()>& work) {
     Timing t;
+    std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
         prepare();
         const long before = peakKilobytes();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMilliseconds();
         work();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        t.seconds = std::min(t.seconds, d.count());
+        runs.push_back(cpuMilliseconds() - start);
         if (run == 0) t.growth = peakKilobytes() - before;
     }
+    t.cpuMs = bench::median(runs);
     return t;
+}
+
+// The floor program run kRuns times after `prepare`; the median CPU time.
+double floorTime(const std::function<void()>& prepare, const std::vector<std::string>& argv) {
+    std::vector<double> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        prepare();
+        const bench::FloorRun r = bench::runFloor(argv);
+        if (r.status != 0) return -1;
+        runs.push_back(r.cpuMs);
+    }
+    return bench::median(runs);
 }
 
 void runFunction(void (*function)(), const std::string& keys) {
@@ -116,97 +111,84 @@ void runFunction(void (*function)(), const std::string& keys) {
     }
 }
 
-// Floor of the export: the same record reads, fixed text of a line's length.
-void exportFloor(std::size_t lineLength) {
-    openDataFile(1, 1);
-    platform::File out;
-    platform::openFile(out, "FLOOR.TXT", platform::OpenMode::Output);
-    const std::string line(lineLength - 2, 'x');
-    std::string block;
-    for (long n = 3; n < g.nextRecord; ++n) {
-        readWorkRecord(n);
-        block += line;
-        block += "\r\n";
-        if (block.size() >= 64 * 1024) {
-            platform::writeText(out, block);
-            block.clear();
-        }
+int failures = 0;
+
+// One figure, or why there is none: a floor whose output differs from the
+// function's would make the ratio meaningless.
+void report(const std::string& name, const Timing& t, double floorMs, bool same, const char* what) {
+    if (!same || floorMs < 0) {
+        std::printf("%s: the floor's %s differs from the program's; no figure\n", name.c_str(), what);
+        ++failures;
+        return;
     }
-    platform::writeText(out, block);
-    platform::closeFile(out);
+    std::printf("%s, in process: %.2f ms CPU (floor: %.2f ms CPU) ratio %.2f (target %.0f)\n", name.c_str(), t.cpuMs,
+                floorMs, t.cpuMs / floorMs, kTargetRatio);
+    std::printf("%s, in process, peak memory growth: %ld kB\n", name.c_str(), t.growth);
 }
 
-// Floor of the import: the same line reads, a fixed record appended per line.
-void importFloor(const std::string& input) {
-    openDataFile(3, 1);
-    platform::File in;
-    platform::openFile(in, input, platform::OpenMode::Input);
-    std::string line;
-    g.workRecord = record{};
-    while (platform::readLine(in, line) == 0) appendWorkRecord();
-    platform::closeFile(in);
-}
-
-// Floor of the transfer: the same record reads, each written unchanged.
-void transferFloor() {
-    openDataFile(1, 1);
-    platform::File out;
-    platform::openFile(out, "archive/FLOOR.DAT", platform::OpenMode::Random, kRecordLength);
-    long counter = 3;
-    for (long n = 3; n < g.nextRecord; ++n) {
-        readWorkRecord(n);
-        platform::writeRecord(out, counter++, encodeRecord(g.workRecord));
-    }
-    platform::closeFile(out);
-}
-
-void report(const char* name, long records, const Timing& t, const Timing& floor) {
-    std::printf("%s: %.0f records/s (floor: %.0f records/s)\n", name, records / t.seconds, records / floor.seconds);
-    std::printf("%s, peak memory growth: %ld kB (floor: %ld kB)\n", name, t.growth, floor.growth);
+void removeFiles(std::initializer_list<const char*> names) {
+    for (const char* name : names) fs::remove(name);
 }
 
 }  // namespace
 
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string exportFloor = bench::floorProgram("export_floor");
+    const std::string importFloor = bench::floorProgram("import_floor");
+    const std::string transferFloor = bench::floorProgram("transfer_floor");
+    for (const auto& floor : {exportFloor, importFloor, transferFloor})
+        if (!fs::exists(floor)) {
+            std::fprintf(stderr, "exchange_throughput: %s is missing\n", floor.c_str());
+            return 1;
+        }
     char pattern[] = "/tmp/qvbench-XXXXXX";
     const fs::path directory = mkdtemp(pattern);
     const fs::path old = fs::current_path();
     fs::current_path(directory);
     resetProgramState();
     fs::create_directories("archive");
-    writeChecking("7CHECK1.DAT", kRecords);
+    bench::writeCheckingFile("7CHECK1.DAT", bench::kRecords);
+    const std::string records = std::to_string(bench::kRecords) + " records";
 
     for (const bool delimited : {true, false}) {
+        const char* format = delimited ? "delimited" : "undelimited";
         const std::string keys = formKeys(FieldTable::Export, {{3, delimited ? "1" : "0"}, {5, "OUT.TXT"},
                                                                {6, "ALL"}, {13, "1"}, {14, "99999"}});
         const Timing t = timed([] {}, [&] { runFunction(ExportData, keys); });
-        const std::size_t lineLength = fs::file_size("OUT.TXT") / static_cast<std::size_t>(kRecords);
-        const Timing floor = timed([] {}, [&] { exportFloor(lineLength); });
-        report(delimited ? "export delimited" : "export undelimited", kRecords, t, floor);
+        const double floor = floorTime([] {}, {exportFloor, "7CHECK1.DAT", "FLOOR.TXT", format});
+        report(std::string("export ") + format + ", " + records, t, floor, bench::sameBytes("OUT.TXT", "FLOOR.TXT"),
+               "text");
 
         const std::string input = delimited ? "IN1.TXT" : "IN0.TXT";
         fs::rename("OUT.TXT", input);
         const std::string importKeys =
             formKeys(FieldTable::Import, {{1, "2"}, {3, delimited ? "1" : "0"}, {5, input}});
-        const Timing i = timed([] { fs::remove("7CHECK2.DAT"); }, [&] { runFunction(ImportData, importKeys); });
-        if (fs::file_size("7CHECK2.DAT") != static_cast<std::uintmax_t>(kRecords + 2) * kRecordLength)
-            std::printf("import %s: not every record was stored\n", input.c_str());
-        const Timing importFloorTime = timed([] { fs::remove("7CHECK3.DAT"); }, [&] { importFloor(input); });
-        report(delimited ? "import delimited" : "import undelimited", kRecords, i, importFloorTime);
+        const Timing i = timed([] { removeFiles({"7CHECK2.DAT", "7INITC2.DAT"}); },
+                               [&] { runFunction(ImportData, importKeys); });
+        const double importFloorMs = floorTime([] { removeFiles({"FLOOR.DAT", "FLOORINIT.DAT"}); },
+                                               {importFloor, input, "FLOOR.DAT", "FLOORINIT.DAT", format});
+        const bool same = fs::file_size("7CHECK2.DAT") ==
+                              static_cast<std::uintmax_t>(bench::kRecords + 2) * kRecordLength &&
+                          bench::sameBytes("7CHECK2.DAT", "FLOOR.DAT") &&
+                          bench::sameBytes("7INITC2.DAT", "FLOORINIT.DAT");
+        report(std::string("import ") + format + ", " + records, i, importFloorMs, same, "data or start file");
     }
 
-    writeChecking("7CHECK1.DAT", kTransferRecords);
+    bench::writeCheckingFile("7CHECK1.DAT", bench::kTransferRecords);
     const std::string keys = formKeys(FieldTable::Transfer, {{3, "1"}, {4, "archive"}, {5, "ALL"}, {12, "1"},
                                                              {13, "99999"}});
-    const Timing t = timed([] { fs::remove("archive/7CHECK1.DAT"); }, [&] { runFunction(TransferData, keys); });
-    if (fs::file_size("archive/7CHECK1.DAT") != static_cast<std::uintmax_t>(kTransferRecords + 2) * kRecordLength)
-        std::printf("transfer: not every record was copied\n");
-    const Timing floor = timed([] { fs::remove("archive/FLOOR.DAT"); }, transferFloor);
-    report("transfer", kTransferRecords, t, floor);
+    const Timing t = timed([] { removeFiles({"archive/7CHECK1.DAT", "archive/7INITC1.DAT"}); },
+                           [&] { runFunction(TransferData, keys); });
+    const double floor = floorTime([] { removeFiles({"archive/FLOOR.DAT"}); },
+                                   {transferFloor, "7CHECK1.DAT", "archive/FLOOR.DAT"});
+    const bool same = fs::file_size("archive/7CHECK1.DAT") ==
+                          static_cast<std::uintmax_t>(bench::kTransferRecords + 2) * kRecordLength &&
+                      bench::sameBytes("archive/7CHECK1.DAT", "archive/FLOOR.DAT");
+    report("transfer, " + std::to_string(bench::kTransferRecords) + " records", t, floor, same, "data file");
 
     for (auto& f : g.files) platform::closeFile(f);
     fs::current_path(old);
     fs::remove_all(directory);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

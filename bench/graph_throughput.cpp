@@ -1,18 +1,23 @@
-// Gathering and drawing one graph over a data file of 32,698 records: the
-// first graph reads the file into the graph index, the second one uses the
-// index; beside them the time to read the file alone and to bucket the
-// index alone. The chart goes to a .QVG file so that no key is needed.
+// Gathering and drawing one graph in this process over a data file of
+// 32,698 records: the first graph reads the file into the graph index, the
+// second one uses the index. CPU time (CLOCK_PROCESS_CPUTIME_ID, median of
+// the runs) beside the floor: the C program bench/floors/graph_floor, which
+// reads the same file into an index of the same fields, buckets the same
+// request and prints the table, as a whole process (CPU time from wait4);
+// for the second graph, the floor's own CPU time of its bucketing. The chart
+// goes to a .QVG file so that no key is needed.
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "bench_support.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "frame/program_state.h"
@@ -25,30 +30,9 @@ namespace {
 
 using namespace qv;
 
-constexpr int kRecords = 32698;
-constexpr int kRuns = 15;
-
-// Three years of records in date order: checks, deposits, split parts and
-// monthly budgets of a few groups.
-void writeDataFile() {
-    std::string image(2 * kRecordLength, '\0');
-    for (int i = 0; i < kRecords; ++i) {
-        record r;
-        const int inYear = i % 10900;
-        r.year = static_cast<std::uint8_t>(89 + i / 10900);
-        r.month = static_cast<std::uint8_t>(1 + inYear / 909);
-        r.day = static_cast<std::uint8_t>(1 + inYear % 909 / 33);
-        static constexpr char kKinds[] = {'C', 'C', 'D', 'S', 'W', 'B', 'P', 'C'};
-        r.kind = kKinds[i % 8];
-        r.mainKind = r.kind == 'S' ? 'C' : ' ';
-        r.markA = r.kind == 'B' ? 'M' : 'N';
-        r.groupNumber = static_cast<std::uint8_t>(1 + i % 5);
-        r.subAccount = static_cast<std::uint8_t>(1 + i % 2);
-        r.amount = 10.0 + (i % 997) * 1.25;
-        image += encodeRecord(r);
-    }
-    std::ofstream("7CHECK1.DAT", std::ios::binary) << image;
-}
+constexpr int kRuns = 9;
+constexpr double kTargetRatio = 2;
+constexpr double kTargetSecondToFirst = 0.2;
 
 GraphPlot plot(const char* group, const char* kinds, char style) {
     GraphPlot p;
@@ -60,6 +44,9 @@ GraphPlot plot(const char* group, const char* kinds, char style) {
     return p;
 }
 
+// Months over the whole file, every sub-account: the entire account's
+// checks, deposits and withdrawals, and group 3's checks, cash purchases and
+// monthly budget (the floor's arguments say the same).
 GraphRequest benchRequest() {
     GraphRequest r;
     r.kind = &checkingGraph();
@@ -77,41 +64,65 @@ GraphRequest benchRequest() {
     return r;
 }
 
-double milliseconds(const std::function<void()>& step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+double cpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The best of several runs: the least disturbed by the rest of the machine.
-double best(const std::function<void()>& prepare, const std::function<void()>& step) {
-    double result = 1e300;
+double medianCpu(const std::function<void()>& prepare, const std::function<void()>& step) {
+    std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
         prepare();
-        result = std::min(result, milliseconds(step));
+        const double start = cpuMilliseconds();
+        step();
+        runs.push_back(cpuMilliseconds() - start);
     }
-    return result;
+    return bench::median(runs);
+}
+
+// The value table after gathering, as the floor prints it.
+std::string valueTable(const GraphRequest& request) {
+    const GraphWork& w = graphWork();
+    const long buckets = std::min<long>(w.frame.lastBucket + 1, kBuckets);
+    std::string text;
+    static const char* const kNames[] = {"monthly budget", "yearly budget", "values"};
+    for (int p = 0; p < request.plotCount; ++p) {
+        const int series[] = {p, p + 4, p + 8};
+        for (int s = 0; s < 3; ++s) {
+            text += "plot " + std::to_string(p + 1) + " " + kNames[s] + ":";
+            for (long b = buckets - 1; b >= 0; --b) {
+                char value[64];
+                std::snprintf(value, sizeof value, " %.2f",
+                              static_cast<double>(w.values[static_cast<std::size_t>(series[s])][static_cast<std::size_t>(b)]));
+                text += value;
+            }
+            text += "\n";
+        }
+    }
+    return text;
 }
 
 }  // namespace
 
 int main() {
+    const std::string floorProgram = bench::floorProgram("graph_floor");
+    if (!std::filesystem::exists(floorProgram)) {
+        std::fprintf(stderr, "graph_throughput: %s is missing\n", floorProgram.c_str());
+        return 1;
+    }
     char pattern[] = "/tmp/qvbench-XXXXXX";
     const std::filesystem::path directory = mkdtemp(pattern);
     std::filesystem::current_path(directory);
     resetProgramState();
     platform::installMemoryConsole().clock = {1992, 1, 15, 10, 0, 0};
-    writeDataFile();
+    bench::writeCheckingFile("7CHECK1.DAT", bench::kRecords);
 
     const GraphRequest request = benchRequest();
     auto openFile = [] {
         if (!openDataFile(1, 1)) std::exit(1);
     };
-
-    const double readAlone = best(openFile, [] {
-        for (long n = 3; n < g.nextRecord; ++n) readWorkRecord(n);
-    });
-    const double firstGraph = best(
+    const double firstGraph = medianCpu(
         [&] {
             releaseGraphIndex();
             openFile();
@@ -119,17 +130,44 @@ int main() {
         [&] {
             if (GatherGraphData(request)) DrawChart(request);
         });
-    const double secondGraph = best(openFile, [&] {
+    const long inFrame = graphWork().frame.recordCount;
+    openFile();
+    GatherGraphData(request);
+    const std::string table = valueTable(request);
+    const double secondGraph = medianCpu(openFile, [&] {
         if (GatherGraphData(request)) DrawChart(request);
     });
-    const double bucketing = best([] { clearGraphTables(); }, [&] { bucketRecords(request); });
 
-    std::printf("records in the data file: %ld\n", g.nextRecord - 3);
-    std::printf("graph_read_file: %.2f ms\n", readAlone);
-    std::printf("graph_first: %.2f ms (floor: %.2f ms)\n", firstGraph, readAlone);
-    std::printf("graph_second_from_index: %.2f ms (floor: %.2f ms)\n", secondGraph, bucketing);
-
+    std::vector<double> floorRuns, bucketingRuns;
+    long floorInFrame = -1;
+    bool sameTable = false;
+    for (int run = 0; run < kRuns; ++run) {
+        const bench::FloorRun r = bench::runFloor({floorProgram, "7CHECK1.DAT", "010189", "123191", "E:CDW", "3:MCP"});
+        if (r.status != 0) break;
+        floorRuns.push_back(r.cpuMs);
+        bucketingRuns.push_back(bench::printedNumber(r.output, "bucketing:") / 1e6);
+        floorInFrame = static_cast<long>(bench::printedNumber(r.output, "records in time frame:"));
+        sameTable = r.output.find(table) != std::string::npos;
+    }
     std::filesystem::current_path("/");
     std::filesystem::remove_all(directory);
+
+    // The floor must have taken the records the program took, into the
+    // same value table.
+    if (floorRuns.size() != static_cast<std::size_t>(kRuns) || floorInFrame != inFrame || !sameTable) {
+        std::printf("graphs: the floor took %ld records into the time frame (the program %ld), %s value table; "
+                    "no figure\n",
+                    floorInFrame, inFrame, sameTable ? "the same" : "another");
+        return 1;
+    }
+    const double floorFirst = bench::median(floorRuns);
+    const double floorBucketing = bench::median(bucketingRuns);
+    std::printf("first graph, %ld records, in process: %.2f ms CPU (floor: %.2f ms CPU) ratio %.2f (target %.0f)\n",
+                bench::kRecords, firstGraph, floorFirst, firstGraph / floorFirst, kTargetRatio);
+    std::printf("second graph, from the index, in process: %.2f ms CPU (floor: %.2f ms CPU bucketing) ratio %.2f "
+                "(target %.0f)\n",
+                secondGraph, floorBucketing, secondGraph / floorBucketing, kTargetRatio);
+    std::printf("second graph to first graph, in process: ratio %.2f (target %.1f)\n", secondGraph / firstGraph,
+                kTargetSecondToFirst);
     return 0;
 }
