@@ -6,9 +6,11 @@
 // program at the function (QV7), types every key of the form but the one
 // that starts the work, and waits until the program is idle (no output for
 // 300 ms and the process asleep, twice); then it reads the program's CPU
-// time (/proc/<pid>/schedstat) and peak memory (VmHWM), types the key,
-// waits until the program is idle again at the end of the work and reads
-// both again. The figure is the difference, median of the runs.
+// time (/proc/<pid>/schedstat), peak memory (VmHWM) and own memory
+// (RssAnon: heap and stack, without the pages of code that a function runs
+// for the first time), types the key, waits until the program is idle
+// again at the end of the work and reads them again. The figure is the
+// difference, median of the runs.
 //
 // The floors are the C programs of bench/floors/, doing the same job on the
 // same file as whole processes (CPU time from wait4, start-up included),
@@ -148,13 +150,20 @@ long long cpuNanoseconds(pid_t pid) {
     return onCpu;
 }
 
-long peakKilobytes(pid_t pid) {
+// A kB figure of /proc/<pid>/status.
+long statusKilobytes(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
     return -1;
 }
+
+long peakKilobytes(pid_t pid) { return statusKilobytes(pid, "VmHWM:"); }
+
+// The program's own memory (heap and stack), without the pages of its code
+// and libraries that a function runs for the first time.
+long anonymousKilobytes(pid_t pid) { return statusKilobytes(pid, "RssAnon:"); }
 
 void type(const Program& p, const std::string& keys) {
     const ssize_t ignored = ::write(p.master, keys.data(), keys.size());
@@ -212,6 +221,7 @@ struct Step {
 struct Figure {
     double cpuMs = 0;
     long growthKb = 0;
+    long anonymousGrowthKb = 0;
     std::string output;  // what the program wrote from the key on
 };
 
@@ -231,12 +241,14 @@ std::vector<Figure> session(const fs::path& program, const fs::path& directory, 
         if (!ok || step.go.empty()) break;
         const long long cpu0 = cpuNanoseconds(p.watched);
         const long peak0 = peakKilobytes(p.watched);
+        const long anonymous0 = anonymousKilobytes(p.watched);
         p.output.clear();
         type(p, step.go);
         if (!(ok = waitIdle(p))) break;
         Figure f;
         f.cpuMs = static_cast<double>(cpuNanoseconds(p.watched) - cpu0) / 1e6;
         f.growthKb = peakKilobytes(p.watched) - peak0;
+        f.anonymousGrowthKb = anonymousKilobytes(p.watched) - anonymous0;
         f.output = p.output;
         figures.push_back(f);
     }
@@ -249,7 +261,7 @@ std::vector<Figure> session(const fs::path& program, const fs::path& directory, 
 Step formStep(const std::string& keys) { return Step{{keys.substr(0, keys.size() - kEnter.size())}, kEnter}; }
 
 struct Result {
-    std::vector<double> cpu, growth;
+    std::vector<double> cpu, growth, anonymousGrowth;
     bool broken = false;
     const char* why = "";
 };
@@ -257,6 +269,7 @@ struct Result {
 void add(Result& r, const Figure& f) {
     r.cpu.push_back(f.cpuMs);
     r.growth.push_back(static_cast<double>(f.growthKb));
+    r.anonymousGrowth.push_back(static_cast<double>(f.anonymousGrowthKb));
 }
 
 std::vector<double> floorRuns(const std::function<void()>& prepare, const std::vector<std::string>& argv,
@@ -284,8 +297,8 @@ void report(const std::string& name, const std::string& what, const Result& r, d
     const double cpu = bench::median(r.cpu);
     std::printf("%s%s, end to end: %.1f ms CPU (floor: %.2f ms CPU%s) ratio %.2f (target %.0f)\n", name.c_str(),
                 what.c_str(), cpu, floorMs, floorNote, cpu / floorMs, kTargetRatio);
-    std::printf("%s, peak memory growth: %.0f kB (target %ld kB)\n", name.c_str(), bench::median(r.growth),
-                kTargetGrowthKb);
+    std::printf("%s, peak memory growth: %.0f kB, of it the program's own memory %.0f kB (target %ld kB)\n",
+                name.c_str(), bench::median(r.growth), bench::median(r.anonymousGrowth), kTargetGrowthKb);
 }
 
 void removeFiles(const fs::path& directory, std::initializer_list<const char*> names) {
