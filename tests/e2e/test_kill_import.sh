@@ -59,8 +59,13 @@ for round in 1 2 3 4 5 6; do
     kill_during "$duration" "$WORK/7CHECK1.DAT"  # from the first block to the end of the import
     records=0
     [ -e "$WORK/7CHECK1.DAT" ] && records=$(check_records "$WORK/7CHECK1.DAT")
+    # The lock of the start record's write creates a missing file just
+    # before the record goes in: empty, it holds no start record, as before.
     if [ -e "$WORK/7INITC1.DAT" ]; then
-        [ "$(stat -c %s "$WORK/7INITC1.DAT")" = 64 ] || fail "round $round: a start record that is not whole"
+        case "$(stat -c %s "$WORK/7INITC1.DAT")" in
+            0 | 64) ;;
+            *) fail "round $round: a start record that is not whole" ;;
+        esac
     fi
     [ "$records" -gt 0 ] && [ "$records" -lt $LINES ] && midway=$((midway + 1))
     echo "round $round: killed after ${KILL_DELAY}s with $records of $LINES records stored"
