@@ -107,8 +107,9 @@ bool plainNumber(std::string_view text, double& value) {
     long long whole = 0;
     for (const char c : number) {
         if (isDigit(c)) {
+            // Past the exact digits the general reading takes the number.
+            if (++digits > kExactDigits) return false;
             whole = whole * 10 + (c - '0');
-            ++digits;
         } else if (c == '.' && !point) {
             point = true;
         } else {
