@@ -272,6 +272,28 @@ void add(Result& r, const Figure& f) {
     r.anonymousGrowth.push_back(static_cast<double>(f.anonymousGrowthKb));
 }
 
+void removeFiles(const fs::path& directory, std::initializer_list<const char*> names) {
+    for (const char* name : names) fs::remove(directory / name);
+}
+
+// The runs of a function of one step, each after removing the files its
+// last run made; a run whose result `right` refuses gives no figure.
+Result measure(const fs::path& program, const fs::path& d, const char* qv7, const Step& step,
+               std::initializer_list<const char*> made, const std::function<bool()>& right, const char* why) {
+    Result r;
+    for (int run = 0; run < kRuns && !r.broken; ++run) {
+        removeFiles(d, made);
+        const auto figures = session(program, d, qv7, {step});
+        if (figures.size() != 1 || !right()) {
+            r.broken = true;
+            r.why = why;
+            break;
+        }
+        add(r, figures[0]);
+    }
+    return r;
+}
+
 std::vector<double> floorRuns(const std::function<void()>& prepare, const std::vector<std::string>& argv,
                               std::vector<double>* bucketing = nullptr) {
     std::vector<double> runs;
@@ -301,9 +323,6 @@ void report(const std::string& name, const std::string& what, const Result& r, d
                 name.c_str(), bench::median(r.growth), bench::median(r.anonymousGrowth), kTargetGrowthKb);
 }
 
-void removeFiles(const fs::path& directory, std::initializer_list<const char*> names) {
-    for (const char* name : names) fs::remove(directory / name);
-}
 
 // Calls per system call of a summary of strace -c.
 std::map<std::string, long> straceCalls(const fs::path& summary) {
@@ -401,17 +420,9 @@ int main(int argc, char** argv) {
         const std::vector<double> floor = floorRuns([] {}, {exportFloor, at("7CHECK1.DAT"), at("FLOOR.TXT"), "delimited"});
         const Step step = formStep(formKeys(qv::FieldTable::Export, {{3, "1"}, {5, "OUT.TXT"}, {6, "ALL"},
                                                                      {13, "1"}, {14, "99999"}}));
-        Result r;
-        for (int run = 0; run < kRuns && !r.broken; ++run) {
-            removeFiles(d, {"OUT.TXT"});
-            const auto figures = session(program, d, "FUE", {step});
-            if (figures.size() != 1 || !bench::sameBytes(d / "OUT.TXT", d / "FLOOR.TXT")) {
-                r.broken = true;
-                r.why = "the export is not the floor's text";
-                break;
-            }
-            add(r, figures[0]);
-        }
+        const Result r = measure(program, d, "FUE", step, {"OUT.TXT"},
+                                 [&] { return bench::sameBytes(d / "OUT.TXT", d / "FLOOR.TXT"); },
+                                 "the export is not the floor's text");
         report("export delimited", records, r, bench::median(floor));
         fs::rename(d / "OUT.TXT", d / "IN.TXT");
     }
@@ -422,18 +433,12 @@ int main(int argc, char** argv) {
             floorRuns([&] { removeFiles(d, {"FLOOR.DAT", "FLOORINIT.DAT"}); },
                       {importFloor, at("IN.TXT"), at("FLOOR.DAT"), at("FLOORINIT.DAT"), "delimited"});
         const Step step = formStep(formKeys(qv::FieldTable::Import, {{1, "2"}, {3, "1"}, {5, "IN.TXT"}}));
-        Result r;
-        for (int run = 0; run < kRuns && !r.broken; ++run) {
-            removeFiles(d, {"7CHECK2.DAT", "7INITC2.DAT"});
-            const auto figures = session(program, d, "FUi", {step});
-            if (figures.size() != 1 || !bench::sameBytes(d / "7CHECK2.DAT", d / "FLOOR.DAT") ||
-                !bench::sameBytes(d / "7INITC2.DAT", d / "FLOORINIT.DAT")) {
-                r.broken = true;
-                r.why = "the data or start file is not the floor's";
-                break;
-            }
-            add(r, figures[0]);
-        }
+        const Result r = measure(program, d, "FUi", step, {"7CHECK2.DAT", "7INITC2.DAT"},
+                                 [&] {
+                                     return bench::sameBytes(d / "7CHECK2.DAT", d / "FLOOR.DAT") &&
+                                            bench::sameBytes(d / "7INITC2.DAT", d / "FLOORINIT.DAT");
+                                 },
+                                 "the data or start file is not the floor's");
         report("import delimited", records, r, bench::median(floor));
     }
 
@@ -482,17 +487,9 @@ int main(int argc, char** argv) {
                                                     {transferFloor, at("7CHECK1.DAT"), at("floor/7CHECK1.DAT")});
         const Step step = formStep(formKeys(qv::FieldTable::Transfer, {{3, "1"}, {4, "archive"}, {5, "ALL"},
                                                                        {12, "1"}, {13, "99999"}}));
-        Result r;
-        for (int run = 0; run < kRuns && !r.broken; ++run) {
-            removeFiles(d, {"archive/7CHECK1.DAT", "archive/7INITC1.DAT"});
-            const auto figures = session(program, d, "FUT", {step});
-            if (figures.size() != 1 || !bench::sameBytes(d / "archive/7CHECK1.DAT", d / "floor/7CHECK1.DAT")) {
-                r.broken = true;
-                r.why = "the destination is not the floor's";
-                break;
-            }
-            add(r, figures[0]);
-        }
+        const Result r = measure(program, d, "FUT", step, {"archive/7CHECK1.DAT", "archive/7INITC1.DAT"},
+                                 [&] { return bench::sameBytes(d / "archive/7CHECK1.DAT", d / "floor/7CHECK1.DAT"); },
+                                 "the destination is not the floor's");
         report("transfer", ", " + std::to_string(bench::kTransferRecords) + " records", r, bench::median(floor));
     }
 

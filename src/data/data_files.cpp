@@ -55,6 +55,13 @@ struct WriteLock {
     WriteLock& operator=(const WriteLock&) = delete;
 };
 
+// After a failed append nextRecord is the end of the open data file as it
+// is: a gathered block that failed took back records appended before it.
+void endAtFileLength() {
+    long long length = 0;
+    if (platform::fileLength(dataFile(), length) == 0) g.nextRecord = std::min(g.nextRecord, nextRecordAfter(length));
+}
+
 // The account start file of the current account number text (checking)
 // or of the investment file.
 std::string startFileName(int checking) {
@@ -265,9 +272,7 @@ int writeDataRecord(long recordNumber, bool append) {
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
         if (const int changed = changedUnderneath(recordNumber, append, lock.takenNow())) return changed;
-        const int error = platform::writeRecord(dataFile(), recordNumber, image);
-        // A write under a lock of its own is on the disk when it returns.
-        return error == 0 && lock.takenNow() ? platform::flushRecords(dataFile()) : error;
+        return platform::writeRecord(dataFile(), recordNumber, image);
     });
 }
 
@@ -285,10 +290,6 @@ int appendWorkRecord() {
     return error;
 }
 
-void endAtFileLength() {
-    long long length = 0;
-    if (platform::fileLength(dataFile(), length) == 0) g.nextRecord = std::min(g.nextRecord, nextRecordAfter(length));
-}
 
 int daysInMonth(int month, int year) {
     static constexpr std::string_view kDays = "312831303130313130313031";

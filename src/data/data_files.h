@@ -87,7 +87,6 @@ int writeWorkRecord(long recordNumber);
 // of the file as it is: a gathered block that failed takes back records
 // appended before.
 int appendWorkRecord();
-void endAtFileLength();
 // The images of up to count records from firstRecord (3 and up) in one
 // read, for a walk over the whole file.
 int readDataRecords(long firstRecord, long count, std::string& images);

@@ -354,19 +354,20 @@ int storeImportRecord(ImportState& state) {
     return 0;
 }
 
-void deleteSplitParts(ImportState& state) {
-    if (state.splitOpen) {
-        saveWorkRecord();
-        // Only the group's own parts: records the file held before the
-        // import are never changed.
-        const long first = std::max<long>(kFirstDataRecord, state.firstPart);
-        for (long n = g.nextRecord - 1; n >= first; --n) {
-            if (readWorkRecord(n) != 0 || g.workRecord.kind != 'S') break;
-            g.workRecord.kind = 'Z';
-            writeWorkRecord(n);
-        }
-        restoreWorkRecord();
+void deleteTrailingParts(long first) {
+    saveWorkRecord();
+    for (long n = g.nextRecord - 1; n >= std::max<long>(kFirstDataRecord, first); --n) {
+        if (readWorkRecord(n) != 0 || g.workRecord.kind != 'S') break;
+        g.workRecord.kind = 'Z';
+        writeWorkRecord(n);
     }
+    restoreWorkRecord();
+}
+
+void deleteSplitParts(ImportState& state) {
+    // Only the group's own parts: records the file held before the import
+    // are never changed.
+    if (state.splitOpen) deleteTrailingParts(state.firstPart);
     state.splitOpen = false;
     state.splitSum = 0;
 }
@@ -435,11 +436,10 @@ void ImportData() {
     // without its main record and no record cut short.
     // Split parts that end the file have no main record after them: their
     // group was still open, or a block that failed took its main record.
+    // (An investment file has no split groups: its "S" is a sale.)
     auto dropTrailingParts = [&] {
-        if (state.investment) return;
-        state.splitOpen = true;
-        state.firstPart = firstNew;
-        deleteSplitParts(state);
+        if (!state.investment) deleteTrailingParts(firstNew);
+        state.splitOpen = false;
     };
     auto stopEarly = [&] {
         // A failure while putting things right is shown and the rest still done.

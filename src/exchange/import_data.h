@@ -49,8 +49,11 @@ std::string checkImportLine(const ImportLine& line, ImportState& state);
 // Appends the working record to the receiving file and keeps the split
 // state; the system's error number when it could not be written.
 int storeImportRecord(ImportState& state);
-// The stored parts of the open split group become deleted records ("Z");
-// the group is closed.
+// The split parts that end the receiving file, from record `first` on,
+// become deleted records ("Z").
+void deleteTrailingParts(long first);
+// The stored parts of the open split group become deleted records; the
+// group is closed.
 void deleteSplitParts(ImportState& state);
 
 // The "iMport data" function of the Utilities menu.

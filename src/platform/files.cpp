@@ -985,8 +985,15 @@ int writeRecord(File& file, long recordNumber, std::string_view bytes) {
         file.createOnWrite = false;
     }
     const std::size_t length = static_cast<std::size_t>(file.recordLength);
-    std::string record(bytes.substr(0, std::min(bytes.size(), length)));
-    record.resize(length, '\0');
+    // A whole record is written as it is; only another length is cut or
+    // zero-filled into a copy.
+    std::string fitted;
+    std::string_view record = bytes;
+    if (bytes.size() != length) {
+        fitted.assign(bytes.substr(0, std::min(bytes.size(), length)));
+        fitted.resize(length, '\0');
+        record = fitted;
+    }
     const long long at = static_cast<long long>(recordNumber - 1) * static_cast<long long>(length);
     int error = 0;
     if (file.gathering && gatherRecord(file, at, record, error)) return error;
