@@ -158,6 +158,8 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
     held.swap(run.heldMarks);
     if (!run.printer.isOpen()) return;
     TrapScope trap(Trap::Main);
+    // A printer command may still be printing: the screen is seen meanwhile.
+    if (run.printer.isPrinterCommand()) platform::presentScreen();
     std::string said;
     int error = platform::closeFile(run.printer, said);
     if (error == 0) error = failedStep;
@@ -233,6 +235,7 @@ void setTestCheck() {
 void PreparePrinter(CheckRun& run) {
     endJob(run, kLocationClosePrinter);
     g.errorLevel = 3;
+    platform::presentScreen();
     attempt(kLocationOpenPrinter, [&] {
         return printerError(platform::openFile(run.printer, g.printerDevice, platform::OpenMode::Output), kNoDevice);
     });

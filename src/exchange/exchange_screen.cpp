@@ -229,6 +229,7 @@ WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>&
         last = std::min(selection.lastRecord, g.nextRecord - 1);
     }
     const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
+    platform::beginWork();
     for (long n = first; n <= last; ++n) {
         if ((n - first) % kProgressBlock == 0 && ShowProgress("REC", n - 2) && esc == EscDuringWalk::Stops)
             return WalkEnd::Escaped;

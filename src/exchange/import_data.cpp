@@ -459,6 +459,7 @@ void ImportData() {
     long lineNumber = 0;
     std::string text;
     bool abandoned = false;
+    platform::beginWork();
     try {
         while (!abandoned) {
             // Esc while the import reads stops it as Esc in its dialog does.

@@ -97,6 +97,8 @@ bool openChartChannel(const GraphRequest& request) {
         c.open = true;
         return true;
     }
+    // A printer command may take its time to start.
+    platform::presentScreen();
     g.errorLevel = 3;
     attempt(kLocationOpenOutput,
             [&] { return platform::openFile(c.file, c.name, platform::OpenMode::Output); });

@@ -8,6 +8,7 @@
 #include "frame/program_state.h"
 #include "graph/chart_output.h"
 #include "graph/graph_legend.h"
+#include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/dates.h"
 #include "screen/numbers.h"
@@ -241,6 +242,8 @@ void DrawChart(const GraphRequest& request) {
         ClearScreen();
         DrawBox(9, 13, 27, 54, 6, 7);
         PutText("PRINTING TO " + lastCharacters(out.name, 12), 11, 29, 6, 7);
+        // Seen while the printer, or a printer command, takes the chart.
+        platform::presentScreen();
     }
 
     if (request.investment()) {

@@ -164,7 +164,10 @@ void accumulateInvestment(const GraphRequest& request, long n, int bucket) {
     }
 }
 
-void showRecordCount() { PutText(numberText(graphWork().frame.recordCount), kCountRow, kCountColumn, 6, 7); }
+void showRecordCount() {
+    PutText(numberText(graphWork().frame.recordCount), kCountRow, kCountColumn, 6, 7);
+    platform::presentDuringWork();
+}
 
 void accumulateRecord(const GraphRequest& request, const CheckingTests& tests, long n, int bucket) {
     GraphWork& w = graphWork();
@@ -359,6 +362,10 @@ bool GatherGraphData(const GraphRequest& request) {
     const long count = w.frame.recordCount;
     w.frame = graphFrame(request.unit, request.rolling, today, request.start, request.end);
     w.frame.recordCount = count;
+    // The window shows while the records are counted, also when the index
+    // was already in memory.
+    platform::presentScreen();
+    platform::beginWork();
     bucketRecords(request);
     return true;
 }

@@ -39,12 +39,17 @@ std::string readKey(int timeoutMs) {
     return console().readKey(timeoutMs);
 }
 
-bool escapeDuringWork() {
+void beginWork() { lastWorkPresent = {}; }
+
+void presentDuringWork() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastWorkPresent >= kWorkPresentInterval) {
-        console().present(theBuffer);
-        lastWorkPresent = now;
-    }
+    if (now - lastWorkPresent < kWorkPresentInterval) return;
+    console().present(theBuffer);
+    lastWorkPresent = now;
+}
+
+bool escapeDuringWork() {
+    presentDuringWork();
     std::string key = console().pollKey();
     if (key.empty()) return false;
     if (key == "\x1b") return true;

@@ -1,8 +1,9 @@
 // The virtual 80 x 25 text screen and the console backends behind it.
 //
 // Everything the program draws goes into the shadow buffer `screenBuffer()`;
-// the active backend shows it only when the program waits for a key, sounds
-// a tone or pauses. Cells hold a code-page-437 character byte and a text-mode
+// the active backend shows it when the program waits for a key, sounds a
+// tone or pauses, before work that may take time and, during such work, at
+// most every 100 ms; never once per write. Cells hold a code-page-437 character byte and a text-mode
 // attribute byte (foreground 0-15, background 0-7, bit 7 blink).
 #pragma once
 
@@ -69,12 +70,22 @@ ConsoleBackend& console();
 void installConsole(std::unique_ptr<ConsoleBackend> backend);
 
 // Convenience wrappers over the active backend and the buffer.
+// Shows the buffer now: before work that may take time (opening a printer
+// or a command, waiting for one, reading a whole file), so that what the
+// screen says about it is seen meanwhile.
 void presentScreen();
+// Long work that shows where it is calls this once before it starts: the
+// first presentDuringWork or escapeDuringWork after it shows the buffer at
+// once, whenever the last one did.
+void beginWork();
+// During long work: shows the buffer at most every 100 ms, so that counts
+// and messages move at no cost per record.
+void presentDuringWork();
 // A key that escapeDuringWork set aside comes first.
 std::string readKey(int timeoutMs);
-// Long work calls this between blocks: the buffer reaches the terminal at
-// most every 100 ms, so that counts move, and a key typed meanwhile is
-// looked at. True for Esc; any other key waits for the next readKey.
+// Long work that the user may stop calls this between blocks: as
+// presentDuringWork, and a key typed meanwhile is looked at. True for Esc;
+// any other key waits for the next readKey.
 bool escapeDuringWork();
 void tone(int frequency, double ticks);
 ClockTime now();

@@ -215,18 +215,30 @@ TEST_F(GatherFixture, IndexKeptForTheSameAccount) {
     EXPECT_EQ(g.graphIndexAccount, 2);
 }
 
-// The status window reaches the terminal before the whole file is read.
-TEST_F(GatherFixture, TheStatusWindowShowsWhileTheFileIsRead) {
+// The status window reaches the terminal before the work it tells of: the
+// whole file read for a new index, the count of the records in the frame
+// also when the index was already in memory.
+TEST_F(GatherFixture, TheStatusWindowShowsWhileTheWorkIsDone) {
     struct Watching : platform::MemoryConsole {
         std::vector<std::string> shown;
-        void present(const platform::ScreenBuffer&) override { shown.push_back(platform::screenText(12, 29, 19)); }
+        void present(const platform::ScreenBuffer&) override {
+            shown.push_back(platform::screenText(12, 29, 21) + "|" + platform::screenText(19, 29, 24));
+        }
     };
     auto backend = std::make_unique<Watching>();
     Watching& watching = *backend;
     platform::installConsole(std::move(backend));
     GraphRequest r = firstHalfOf91(checkingGraph(), {test::plot("E", "D")});
     ASSERT_TRUE(gather(r, {{'D', 3, 1, 91, 10}}));
-    EXPECT_NE(std::find(watching.shown.begin(), watching.shown.end(), "Reading entire file"), watching.shown.end());
+    ASSERT_TRUE(GatherGraphData(r));
+    const std::vector<std::string> expected = {
+        "Reading entire file  |                        ",
+        "Reading entire file  |Records in time frame: 0",
+        "Reading entire file  |Records in time frame: 1",
+        "Index still in memory|Records in time frame: 0",
+        "Index still in memory|Records in time frame: 1",
+    };
+    EXPECT_EQ(watching.shown, expected);
 }
 
 TEST_F(GatherFixture, NoPlotNoGraph) {
