@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
@@ -26,6 +27,9 @@ constexpr int kMemoryRow = 10;
 constexpr int kValueColumn = 12;
 constexpr int kMessageRow = 19;
 constexpr int kMessageColumn = 3;
+
+constexpr int kIllegalOperation = 5;
+constexpr int kLocationPower = 3601;
 
 // Largest magnitudes: shown in the exponent form above the first, refused
 // ("Out of Range") from the second, the power's ceiling in between.
@@ -133,15 +137,19 @@ void applyPending(Calculator& c, double x) {
     showTotal(c);
 }
 
-// A negative total has no real power unless the exponent is a whole
-// number; such a power is refused like one with an exponent between -1 and 1.
+// A negative total has a real power only for a whole exponent. One between
+// -1 and 1 is refused with a tone; any other fraction is an illegal
+// operation, reported under the caller's trap: the main trap abandons the
+// function, as for any serious error; the others go on with the total kept.
 void power(Calculator& c, double x) {
     if (c.total == 0) {
         c.total = 1;
     } else if (std::log(std::fabs(c.total)) * x > kPowerLogLimit) {
         c.total = kPowerOverflow;
-    } else if (c.total < 0 && (std::fabs(x) < 1 || x != std::trunc(x))) {
+    } else if (c.total < 0 && std::fabs(x) < 1) {
         Tone(1000, 1);
+    } else if (c.total < 0 && x != std::trunc(x)) {
+        trapError(kIllegalOperation, kLocationPower);
     } else {
         c.total = std::pow(c.total, x);
     }
@@ -194,16 +202,8 @@ char upperKey(const std::string& key) {
     return ch < 128 ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
 }
 
-}  // namespace
-
-std::string RunCalculator() {
-    SaveScreen(3);
-    const std::string callerPages = g.helpPages;
-    g.helpPages = "06";
-    drawPanel();
-
-    Calculator c;
-    startAfresh(c);
+// The commands until X or Esc.
+void runCommands(Calculator& c) {
     for (;;) {
         setSingleField(kInputRow, kInputFirst, kInputLast);
         int field = 1;
@@ -212,10 +212,10 @@ std::string RunCalculator() {
         const std::string input = g.fieldText[1];
         const double x = numericValue(input);
         const char command = upperKey(g.fieldText[2]);
-        if (command == kEscMark) break;
+        if (command == kEscMark) return;
         if (command == 'X') {
             c.result = totalAsShown();
-            break;
+            return;
         }
         switch (command) {
         case '\r':
@@ -286,9 +286,30 @@ std::string RunCalculator() {
         default: break;
         }
     }
+}
 
-    RestoreScreen(3);
-    g.helpPages = callerPages;
+}  // namespace
+
+std::string RunCalculator() {
+    SaveScreen(3);
+    const std::string callerPages = g.helpPages;
+    g.helpPages = "06";
+    auto leave = [&] {
+        RestoreScreen(3);
+        g.helpPages = callerPages;
+    };
+    Calculator c;
+    try {
+        drawPanel();
+        startAfresh(c);
+        runCommands(c);
+    } catch (const BackToMenu&) {
+        // An illegal power under the main trap: the caller's screen and
+        // help pages come back before the menu bar does.
+        leave();
+        throw;
+    }
+    leave();
     return c.result;
 }
 

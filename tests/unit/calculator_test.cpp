@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fault_test_support.h"
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
@@ -186,10 +188,11 @@ TEST_F(CalculatorTest, ImpossibleValuesNeverReachTheScreen) {
         int refusedTones;
     };
     const Case cases[] = {
-        // A negative total with an exponent between -1 and 1, or with a
-        // fraction, has no real power.
+        // A negative total with an exponent between -1 and 1 has no real
+        // power and is refused with a tone.
         {"5-8=0.5E", "       -3.00", "        0.00", 1},
-        {"5-8=1.5E", "       -3.00", "        0.00", 1},
+        {"5-8=.5CE", "       -3.00", "        0.00", 1},
+        {"5-8=0E", "       -3.00", "        0.00", 1},
         {"5-8=2E", "        9.00", "        0.00", 0},
         // 1 / 2^-1070 is beyond every double.
         {"1=S2=1070CE" "V", "        0.00", "Out of Range", 0},
@@ -213,6 +216,62 @@ TEST_F(CalculatorTest, ImpossibleValuesNeverReachTheScreen) {
             EXPECT_EQ(text.find("nan"), std::string::npos) << "keys " << c.keys << " row " << row;
             EXPECT_EQ(text.find("inf"), std::string::npos) << "keys " << c.keys << " row " << row;
         }
+    }
+}
+
+// A negative total with a fractional exponent of 1 or more is an illegal
+// operation: error 5 in its box, then the caller's trap decides.
+TEST_F(CalculatorTest, IllegalPowerIsReportedUnderTheCallersTrap) {
+    test::WatchingConsole& watch = test::installWatchingConsole();
+    console = &watch;
+    const test::WatchingConsole::Box illegal{"Error 5 in line 3601", "", "ILLEGAL OPERATION. SEE MANUAL"};
+
+    // The main trap abandons the function; the caller's screen and help
+    // pages are back before the menu bar.
+    g.helpPages = "313233";
+    PutText("under the panel", 5, 5, 0, 1);
+    const auto before = screenBuffer().cells;
+    watch.type("8C=1.5Ex");
+    EXPECT_THROW(RunCalculator(), BackToMenu);
+    ASSERT_EQ(watch.wholeBoxes.size(), 1u);
+    EXPECT_EQ(watch.wholeBoxes[0], illegal);
+    EXPECT_EQ(g.errorLevel, 0);
+    EXPECT_EQ(screenBuffer().cells, before);
+    EXPECT_EQ(g.helpPages, "313233");
+
+    // Under the file trap the calculator goes on with the total it had.
+    struct Case {
+        const char* keys;
+        const char* total;
+        bool reported;
+        int refusedTones;
+    };
+    const Case cases[] = {
+        {"8C=1.5Ex", "       -8.00", true, 0},
+        {"8C=1.5CEx", "       -8.00", true, 0},    // exponent -1.5
+        {"8C=1.01Ex", "       -8.00", true, 0},
+        {"8C=.99E", "       -8.00", false, 1},     // below 1: the tone only
+        {"8C=3E", "     -512.00", false, 0},
+        {"8C=2CE", "        0.02", false, 0},      // exponent -2
+        {"8C=300.5E", "Out of Range", false, 0},   // too large before it is impossible
+    };
+    TrapScope fileTrap(Trap::File);
+    for (const Case& c : cases) {
+        resetProgramState();
+        watch.wholeBoxes.clear();
+        watch.tones.clear();
+        runAndLook(c.keys);
+        EXPECT_EQ(shownTotal, c.total) << "keys " << c.keys;
+        EXPECT_EQ(shownInput, std::string(18, ' ')) << "keys " << c.keys;
+        if (c.reported) {
+            ASSERT_EQ(watch.wholeBoxes.size(), 1u) << "keys " << c.keys;
+            EXPECT_EQ(watch.wholeBoxes[0], illegal) << "keys " << c.keys;
+        } else {
+            EXPECT_TRUE(watch.wholeBoxes.empty()) << "keys " << c.keys;
+        }
+        int refused = 0;
+        for (auto [frequency, ticks] : watch.tones) refused += frequency == 1000 ? 1 : frequency == 2000 ? -1 : 0;
+        EXPECT_EQ(refused, c.refusedTones) << "keys " << c.keys;
     }
 }
 
