@@ -327,24 +327,26 @@ void ShowMemoryScreen() {
         {"String Space Remaining:    ", figures.freeHeap},
     };
     int row = 17;
-    for (const auto& line : lines) PutText(line.label + memoryFigureText(line.figure), row++, 44, 0, 1);
+    for (const auto& line : lines) PutText(memoryFigureLine(line.label, line.figure), row++, 44, 0, 1);
     WaitKeyMessage("Press Something", 25);
     RestoreScreen(1);
 }
 
-std::string memoryFigureText(long long bytes) {
-    // The box leaves 7 columns after the labels; today's figures in bytes
-    // are wider than that, so they go in the first unit that fits.
-    constexpr std::size_t kRoom = 7;
-    static constexpr std::string_view kUnits[] = {"", "K", "M", "G", "T", "P"};
-    long long value = bytes;
-    std::string text;
-    for (std::string_view unit : kUnits) {
-        text = numberText(static_cast<long>(value)) + std::string(unit);
-        if (text.size() <= kRoom) break;
-        value /= 1024;
-    }
-    return text;
+std::string memoryFigureLine(std::string_view label, long long bytes) {
+    // Column 44 to 77, the last column inside the box.
+    constexpr std::size_t kLineWidth = 34;
+    const std::string figure = numberText(static_cast<long>(bytes));
+    if (label.size() + figure.size() <= kLineWidth) return std::string(label) + figure;
+
+    // Too wide for its place after the label: the figure ends at the box's
+    // last column and takes the blanks after the label's words but one.
+    const std::string words(label.substr(0, label.find_last_not_of(' ') + 1));
+    const std::string number = figure.substr(figure.front() == ' ' ? 1 : 0);
+    const std::size_t room = kLineWidth - words.size() - 1;
+    if (number.size() <= room) return words + std::string(room + 1 - number.size(), ' ') + number;
+
+    // Wider still: the widest figure that fits, marked as a bound.
+    return words + " " + (bytes < 0 ? "<-" + std::string(room - 2, '9') : ">" + std::string(room - 1, '9'));
 }
 
 void PlayAnimation(int row, int column) {

@@ -343,14 +343,23 @@ TEST_F(CalculatorTest, MemoryScreen) {
     screenBuffer().cells = before;
     ShowMemoryScreen();
     ASSERT_EQ(rows.size(), 10u);
-    const char* labels[] = {"Free Main Memory:          ", "Free Stack Space:          ",
-                            "Size of Next String Block: ", "String Space Remaining:    "};
+    const char* labels[] = {"Free Main Memory:", "Free Stack Space:", "Size of Next String Block:",
+                            "String Space Remaining:"};
     for (int i = 0; i < 4; ++i) {
         const std::string& row = rows[static_cast<std::size_t>(i + 1)];
-        EXPECT_EQ(row.substr(43, 27), labels[i]);
-        const std::string figure = row.substr(70, 7);
-        EXPECT_NE(figure.find_first_of("0123456789"), std::string::npos) << labels[i] << figure;
-        EXPECT_EQ(row[77], rows[0][77]) << "the figure runs over the box: " << row;  // right border
+        const std::size_t words = std::string(labels[i]).size();
+        EXPECT_EQ(row.substr(43, words), labels[i]);
+        // Then blanks and a figure in bytes (or a bound of one), ending
+        // inside the box; the right border stays.
+        const std::string place = row.substr(43 + words, 34 - words);
+        const std::size_t digits = place.find_first_of("0123456789");
+        ASSERT_NE(digits, std::string::npos) << row;
+        EXPECT_EQ(place.find_first_not_of(" >"), digits) << row;
+        const std::size_t after = place.find_first_not_of("0123456789", digits);
+        if (after != std::string::npos) {
+            EXPECT_EQ(place.find_first_not_of(' ', after), std::string::npos) << "a unit or other text: " << row;
+        }
+        EXPECT_EQ(row[77], rows[0][77]) << "the figure runs over the box: " << row;
     }
     // Free stack and main memory are never 0 in a running process.
     EXPECT_NE(rows[1].substr(70, 7), " 0     ");
@@ -359,21 +368,35 @@ TEST_F(CalculatorTest, MemoryScreen) {
     EXPECT_EQ(screenBuffer().cells, before);
 }
 
-TEST(MemoryFigureText, FitsTheBox) {
+// The line from column 44: label and figure in bytes; a figure too wide for
+// the 7 columns after the label ends at column 77 over the label's blanks;
+// one wider than that is a bound.
+TEST(MemoryFigureLine, BytesWithinTheBox) {
+    const std::string main = "Free Main Memory:          ";
+    const std::string next = "Size of Next String Block: ";
     struct Case {
+        const std::string& label;
         long long bytes;
-        const char* text;
+        const char* line;
     };
     const Case cases[] = {
-        {0, " 0"},
-        {655360, " 655360"},
-        {999999, " 999999"},
-        {1000000, " 976K"},
-        {8LL << 20, " 8192K"},
-        {16LL << 30, " 16384M"},
-        {3LL << 40, " 3072G"},
+        {main, 0, "Free Main Memory:           0"},
+        {main, 655360, "Free Main Memory:           655360"},
+        {main, -5, "Free Main Memory:          -5"},
+        {main, 1000000, "Free Main Memory:          1000000"},
+        {main, 24696061952, "Free Main Memory:      24696061952"},
+        {main, 9999999999999999, "Free Main Memory: 9999999999999999"},
+        {main, 10000000000000000, "Free Main Memory: >999999999999999"},
+        {next, 135168, "Size of Next String Block:  135168"},
+        {next, 1048576, "Size of Next String Block: 1048576"},
+        {next, 33554432, "Size of Next String Block: >999999"},
+        {next, -1048576, "Size of Next String Block: <-99999"},
     };
-    for (const Case& c : cases) EXPECT_EQ(memoryFigureText(c.bytes), c.text) << c.bytes;
+    for (const Case& c : cases) {
+        const std::string line = memoryFigureLine(c.label, c.bytes);
+        EXPECT_EQ(line, c.line) << c.label << c.bytes;
+        EXPECT_LE(line.size(), 34u) << c.label << c.bytes;
+    }
 }
 
 TEST_F(CalculatorTest, AnimationWalksTheDogAlongTheFieldRow) {
