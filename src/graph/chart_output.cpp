@@ -97,9 +97,11 @@ bool openChartChannel(const GraphRequest& request) {
         c.open = true;
         return true;
     }
+    // A chart file starts afresh; the printer's output is appended, so that
+    // a device name that is no known device is a file each chart adds to.
+    const platform::OpenMode mode = request.toDisk() ? platform::OpenMode::Output : platform::OpenMode::Append;
     g.errorLevel = 3;
-    attempt(kLocationOpenOutput,
-            [&] { return platform::openFile(c.file, c.name, platform::OpenMode::Output); });
+    attempt(kLocationOpenOutput, [&] { return platform::openFile(c.file, c.name, mode); });
     c.open = g.errorLevel == 3 && c.file.isOpen();
     if (!c.open) platform::closeFile(c.file);
     return c.open;
