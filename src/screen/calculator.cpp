@@ -341,6 +341,7 @@ std::string memoryFigureLine(std::string_view label, long long bytes) {
     // Too wide for its place after the label: the figure ends at the box's
     // last column and takes the blanks after the label's words but one.
     const std::string words(label.substr(0, label.find_last_not_of(' ') + 1));
+    if (words.size() + 4 > kLineWidth) return std::string(label) + figure;  // no room to move it
     const std::string number = figure.substr(figure.front() == ' ' ? 1 : 0);
     const std::size_t room = kLineWidth - words.size() - 1;
     if (number.size() <= room) return words + std::string(room + 1 - number.size(), ' ') + number;
