@@ -236,8 +236,11 @@ void PreparePrinter(CheckRun& run) {
     endJob(run, kLocationClosePrinter);
     g.errorLevel = 3;
     platform::presentScreen();
+    // Appended, as to a printer's destination: a device name that is no
+    // known device ("LPT" from an empty port text) is a file of that name,
+    // and each job adds to it.
     attempt(kLocationOpenPrinter, [&] {
-        return printerError(platform::openFile(run.printer, g.printerDevice, platform::OpenMode::Output), kNoDevice);
+        return printerError(platform::openFile(run.printer, g.printerDevice, platform::OpenMode::Append), kNoDevice);
     });
     if (!run.printer.isOpen()) return;
     std::string codes;

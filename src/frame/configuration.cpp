@@ -6,6 +6,7 @@
 #include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/files.h"
+#include "screen/messages.h"
 #include "screen/numbers.h"
 
 namespace qv {
@@ -15,6 +16,7 @@ namespace {
 constexpr int kLocationOpen = 1301;
 constexpr int kLocationRead = 1302;
 constexpr const char* kConfigName = "CONFIG.QV7";
+constexpr int kFileNotFound = 53;
 
 // Text items longer than this are cut: a damaged file must not hand a
 // megabyte "path" or currency text to the rest of the program.
@@ -68,7 +70,13 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
     platform::File& file = g.files[1];
     platform::closeFile(file);
     g.errorLevel = 3;
-    attempt(kLocationOpen, [&] { return platform::openFile(file, kConfigName, platform::OpenMode::Input); });
+    // A file that cannot be opened for reading (a directory of that name, no
+    // permission) counts as missing and is passed over silently; only an
+    // error that asks for a retry is shown.
+    attempt(kLocationOpen, [&] {
+        const int error = platform::openFile(file, kConfigName, platform::OpenMode::Input);
+        return error != 0 && messageFor(error).kind != MessageKind::Retry ? kFileNotFound : error;
+    });
     if (g.errorLevel >= 3) {
         ItemReader in{file};
         in.text(working.defaultDataPath);
@@ -103,10 +111,11 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
         in.number(g.configItem12);
         in.number(g.configItem13);
 
-        // A port the printer layer does not know means the first port.
+        // "LPT" followed by any other port text, even an empty one; the
+        // printer layer writes a name that is no known device to a file.
         if (portRead) {
             const std::string& port = working.printerPort;
-            printerDevice = (port == "2:" || port == "3:") ? "LPT" + port : "PRN";
+            printerDevice = port == "1:" ? "PRN" : "LPT" + port;
         }
         platform::closeFile(file);
     }
@@ -128,9 +137,12 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
+// The last two characters of the device name when they occur in "1:2:3:",
+// otherwise "1:". An empty name gives an empty port text, which the next
+// start reads as the device "LPT".
 std::string portOf(const std::string& printerDevice) {
     const std::string port = printerDevice.size() >= 2 ? printerDevice.substr(printerDevice.size() - 2) : printerDevice;
-    return (port == "1:" || port == "2:" || port == "3:") ? port : "1:";
+    return std::string_view("1:2:3:").find(port) != std::string_view::npos ? port : "1:";
 }
 
 // The whole file goes through a temporary file and a rename, so a failure
@@ -181,8 +193,6 @@ void configure(int mode, std::string& printerDevice, int& activeAccount, int& ac
         break;
     }
     case 1:
-        // A missing file leaves the caller's printer device and item 6 as
-        // they are, so a file created here still names a real port.
         readConfiguration(printerDevice, activeSubAccount, item6);
         working.temporaryDataPath = g.dataPath;
         working.temporarySystemPath = g.systemPath;

@@ -42,6 +42,19 @@ bool askForPath(const char* prompt, std::string& path) {
     return true;
 }
 
+// Rewrites the configuration after a path change. No printer device name
+// or item 6 is handed over: a file that exists supplies its own, which are
+// then in force here too, and a file created here gets empty texts for
+// them, so that the next start prints to the device "LPT".
+void storePathChange(int& activeAccount, int& activeSubAccount) {
+    std::string device;
+    std::string item6;
+    configure(1, device, activeAccount, activeSubAccount, item6);
+    if (device.empty()) return;
+    g.printerDevice = device;
+    g.configItem6 = item6;
+}
+
 }  // namespace
 
 bool enterPath(std::string& prompt) {
@@ -62,22 +75,19 @@ bool enterPath(std::string& prompt) {
     return true;
 }
 
-// The path changes hand the printer device and line-13 item 6 in force to
-// the configuration, so that a CONFIG.QV7 created here still names a real
-// printer port; an existing file supplies its own values.
 void dosPortal(char subLetter, int& activeAccount, int& activeSubAccount) {
     TrapScope trap(Trap::File);
     g.helpPages = "30";
     switch (subLetter) {
     case 'D':
         if (!askForPath("Enter Data Drive & Path:    ", g.dataPath)) return;
-        configure(1, g.printerDevice, activeAccount, activeSubAccount, g.configItem6);
+        storePathChange(activeAccount, activeSubAccount);
         readAccounts(activeAccount, activeSubAccount);
         g.contextLabel = g.programLabel;
         return;
     case 'P':
         if (!askForPath("Enter System Drive & Path:  ", g.systemPath)) return;
-        configure(1, g.printerDevice, activeAccount, activeSubAccount, g.configItem6);
+        storePathChange(activeAccount, activeSubAccount);
         return;
     case 'd':
         ClearScreen();

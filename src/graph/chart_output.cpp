@@ -97,11 +97,13 @@ bool openChartChannel(const GraphRequest& request) {
         c.open = true;
         return true;
     }
+    // A chart file starts afresh; the printer's output is appended, so that
+    // a device name that is no known device is a file each chart adds to.
+    const platform::OpenMode mode = request.toDisk() ? platform::OpenMode::Output : platform::OpenMode::Append;
     // A printer command may take its time to start.
-    platform::presentScreen();
+    if (!request.toDisk()) platform::presentScreen();
     g.errorLevel = 3;
-    attempt(kLocationOpenOutput,
-            [&] { return platform::openFile(c.file, c.name, platform::OpenMode::Output); });
+    attempt(kLocationOpenOutput, [&] { return platform::openFile(c.file, c.name, mode); });
     c.open = g.errorLevel == 3 && c.file.isOpen();
     if (!c.open) platform::closeFile(c.file);
     return c.open;

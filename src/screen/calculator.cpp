@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
@@ -26,6 +27,9 @@ constexpr int kMemoryRow = 10;
 constexpr int kValueColumn = 12;
 constexpr int kMessageRow = 19;
 constexpr int kMessageColumn = 3;
+
+constexpr int kIllegalOperation = 5;
+constexpr int kLocationPower = 3601;
 
 // Largest magnitudes: shown in the exponent form above the first, refused
 // ("Out of Range") from the second, the power's ceiling in between.
@@ -133,15 +137,19 @@ void applyPending(Calculator& c, double x) {
     showTotal(c);
 }
 
-// A negative total has no real power unless the exponent is a whole
-// number; such a power is refused like one with an exponent between -1 and 1.
+// A negative total has a real power only for a whole exponent. One between
+// -1 and 1 is refused with a tone; any other fraction is an illegal
+// operation, reported under the caller's trap: the main trap abandons the
+// function, as for any serious error; the others go on with the total kept.
 void power(Calculator& c, double x) {
     if (c.total == 0) {
         c.total = 1;
     } else if (std::log(std::fabs(c.total)) * x > kPowerLogLimit) {
         c.total = kPowerOverflow;
-    } else if (c.total < 0 && (std::fabs(x) < 1 || x != std::trunc(x))) {
+    } else if (c.total < 0 && std::fabs(x) < 1) {
         Tone(1000, 1);
+    } else if (c.total < 0 && x != std::trunc(x)) {
+        trapError(kIllegalOperation, kLocationPower);
     } else {
         c.total = std::pow(c.total, x);
     }
@@ -194,16 +202,8 @@ char upperKey(const std::string& key) {
     return ch < 128 ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
 }
 
-}  // namespace
-
-std::string RunCalculator() {
-    SaveScreen(3);
-    const std::string callerPages = g.helpPages;
-    g.helpPages = "06";
-    drawPanel();
-
-    Calculator c;
-    startAfresh(c);
+// The commands until X or Esc.
+void runCommands(Calculator& c) {
     for (;;) {
         setSingleField(kInputRow, kInputFirst, kInputLast);
         int field = 1;
@@ -212,10 +212,10 @@ std::string RunCalculator() {
         const std::string input = g.fieldText[1];
         const double x = numericValue(input);
         const char command = upperKey(g.fieldText[2]);
-        if (command == kEscMark) break;
+        if (command == kEscMark) return;
         if (command == 'X') {
             c.result = totalAsShown();
-            break;
+            return;
         }
         switch (command) {
         case '\r':
@@ -286,9 +286,30 @@ std::string RunCalculator() {
         default: break;
         }
     }
+}
 
-    RestoreScreen(3);
-    g.helpPages = callerPages;
+}  // namespace
+
+std::string RunCalculator() {
+    SaveScreen(3);
+    const std::string callerPages = g.helpPages;
+    g.helpPages = "06";
+    auto leave = [&] {
+        RestoreScreen(3);
+        g.helpPages = callerPages;
+    };
+    Calculator c;
+    try {
+        drawPanel();
+        startAfresh(c);
+        runCommands(c);
+    } catch (const BackToMenu&) {
+        // An illegal power under the main trap: the caller's screen and
+        // help pages come back before the menu bar does.
+        leave();
+        throw;
+    }
+    leave();
     return c.result;
 }
 
@@ -306,24 +327,27 @@ void ShowMemoryScreen() {
         {"String Space Remaining:    ", figures.freeHeap},
     };
     int row = 17;
-    for (const auto& line : lines) PutText(line.label + memoryFigureText(line.figure), row++, 44, 0, 1);
+    for (const auto& line : lines) PutText(memoryFigureLine(line.label, line.figure), row++, 44, 0, 1);
     WaitKeyMessage("Press Something", 25);
     RestoreScreen(1);
 }
 
-std::string memoryFigureText(long long bytes) {
-    // The box leaves 7 columns after the labels; today's figures in bytes
-    // are wider than that, so they go in the first unit that fits.
-    constexpr std::size_t kRoom = 7;
-    static constexpr std::string_view kUnits[] = {"", "K", "M", "G", "T", "P"};
-    long long value = bytes;
-    std::string text;
-    for (std::string_view unit : kUnits) {
-        text = numberText(static_cast<long>(value)) + std::string(unit);
-        if (text.size() <= kRoom) break;
-        value /= 1024;
-    }
-    return text;
+std::string memoryFigureLine(std::string_view label, long long bytes) {
+    // Column 44 to 77, the last column inside the box.
+    constexpr std::size_t kLineWidth = 34;
+    const std::string figure = numberText(static_cast<long>(bytes));
+    if (label.size() + figure.size() <= kLineWidth) return std::string(label) + figure;
+
+    // Too wide for its place after the label: the figure ends at the box's
+    // last column and takes the blanks after the label's words but one.
+    const std::string words(label.substr(0, label.find_last_not_of(' ') + 1));
+    if (words.size() + 4 > kLineWidth) return std::string(label) + figure;  // no room to move it
+    const std::string number = figure.substr(figure.front() == ' ' ? 1 : 0);
+    const std::size_t room = kLineWidth - words.size() - 1;
+    if (number.size() <= room) return words + std::string(room + 1 - number.size(), ' ') + number;
+
+    // Wider still: the widest figure that fits, marked as a bound.
+    return words + " " + (bytes < 0 ? "<-" + std::string(room - 2, '9') : ">" + std::string(room - 1, '9'));
 }
 
 void PlayAnimation(int row, int column) {

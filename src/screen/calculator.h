@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -11,9 +12,12 @@ std::string RunCalculator();
 void ShowMemoryScreen();
 void PlayAnimation(int row, int column);
 
-// A memory-screen figure as shown: a signed number of bytes, or of the
-// first of K, M, G ... that keeps it within the box.
-std::string memoryFigureText(long long bytes);
+// A line of the memory screen from column 44: the label, then the figure
+// as a signed decimal number of bytes (a blank before a positive one). A
+// figure too wide for its place after the label is moved left over the
+// label's trailing blanks so that it ends inside the box; one wider still
+// is shown as the widest figure that fits, after ">" (or "<-"), a bound.
+std::string memoryFigureLine(std::string_view label, long long bytes);
 
 // Installs the three pop-ups and the F4 sub-account list in the form engine.
 void installCalculatorPopups();

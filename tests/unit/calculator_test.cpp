@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fault_test_support.h"
+#include "frame/error_traps.h"
 #include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
@@ -186,10 +188,11 @@ TEST_F(CalculatorTest, ImpossibleValuesNeverReachTheScreen) {
         int refusedTones;
     };
     const Case cases[] = {
-        // A negative total with an exponent between -1 and 1, or with a
-        // fraction, has no real power.
+        // A negative total with an exponent between -1 and 1 has no real
+        // power and is refused with a tone.
         {"5-8=0.5E", "       -3.00", "        0.00", 1},
-        {"5-8=1.5E", "       -3.00", "        0.00", 1},
+        {"5-8=.5CE", "       -3.00", "        0.00", 1},
+        {"5-8=0E", "       -3.00", "        0.00", 1},
         {"5-8=2E", "        9.00", "        0.00", 0},
         // 1 / 2^-1070 is beyond every double.
         {"1=S2=1070CE" "V", "        0.00", "Out of Range", 0},
@@ -213,6 +216,62 @@ TEST_F(CalculatorTest, ImpossibleValuesNeverReachTheScreen) {
             EXPECT_EQ(text.find("nan"), std::string::npos) << "keys " << c.keys << " row " << row;
             EXPECT_EQ(text.find("inf"), std::string::npos) << "keys " << c.keys << " row " << row;
         }
+    }
+}
+
+// A negative total with a fractional exponent of 1 or more is an illegal
+// operation: error 5 in its box, then the caller's trap decides.
+TEST_F(CalculatorTest, IllegalPowerIsReportedUnderTheCallersTrap) {
+    test::WatchingConsole& watch = test::installWatchingConsole();
+    console = &watch;
+    const test::WatchingConsole::Box illegal{"Error 5 in line 3601", "", "ILLEGAL OPERATION. SEE MANUAL"};
+
+    // The main trap abandons the function; the caller's screen and help
+    // pages are back before the menu bar.
+    g.helpPages = "313233";
+    PutText("under the panel", 5, 5, 0, 1);
+    const auto before = screenBuffer().cells;
+    watch.type("8C=1.5Ex");
+    EXPECT_THROW(RunCalculator(), BackToMenu);
+    ASSERT_EQ(watch.wholeBoxes.size(), 1u);
+    EXPECT_EQ(watch.wholeBoxes[0], illegal);
+    EXPECT_EQ(g.errorLevel, 0);
+    EXPECT_EQ(screenBuffer().cells, before);
+    EXPECT_EQ(g.helpPages, "313233");
+
+    // Under the file trap the calculator goes on with the total it had.
+    struct Case {
+        const char* keys;
+        const char* total;
+        bool reported;
+        int refusedTones;
+    };
+    const Case cases[] = {
+        {"8C=1.5Ex", "       -8.00", true, 0},
+        {"8C=1.5CEx", "       -8.00", true, 0},    // exponent -1.5
+        {"8C=1.01Ex", "       -8.00", true, 0},
+        {"8C=.99E", "       -8.00", false, 1},     // below 1: the tone only
+        {"8C=3E", "     -512.00", false, 0},
+        {"8C=2CE", "        0.02", false, 0},      // exponent -2
+        {"8C=300.5E", "Out of Range", false, 0},   // too large before it is impossible
+    };
+    TrapScope fileTrap(Trap::File);
+    for (const Case& c : cases) {
+        resetProgramState();
+        watch.wholeBoxes.clear();
+        watch.tones.clear();
+        runAndLook(c.keys);
+        EXPECT_EQ(shownTotal, c.total) << "keys " << c.keys;
+        EXPECT_EQ(shownInput, std::string(18, ' ')) << "keys " << c.keys;
+        if (c.reported) {
+            ASSERT_EQ(watch.wholeBoxes.size(), 1u) << "keys " << c.keys;
+            EXPECT_EQ(watch.wholeBoxes[0], illegal) << "keys " << c.keys;
+        } else {
+            EXPECT_TRUE(watch.wholeBoxes.empty()) << "keys " << c.keys;
+        }
+        int refused = 0;
+        for (auto [frequency, ticks] : watch.tones) refused += frequency == 1000 ? 1 : frequency == 2000 ? -1 : 0;
+        EXPECT_EQ(refused, c.refusedTones) << "keys " << c.keys;
     }
 }
 
@@ -284,14 +343,23 @@ TEST_F(CalculatorTest, MemoryScreen) {
     screenBuffer().cells = before;
     ShowMemoryScreen();
     ASSERT_EQ(rows.size(), 10u);
-    const char* labels[] = {"Free Main Memory:          ", "Free Stack Space:          ",
-                            "Size of Next String Block: ", "String Space Remaining:    "};
+    const char* labels[] = {"Free Main Memory:", "Free Stack Space:", "Size of Next String Block:",
+                            "String Space Remaining:"};
     for (int i = 0; i < 4; ++i) {
         const std::string& row = rows[static_cast<std::size_t>(i + 1)];
-        EXPECT_EQ(row.substr(43, 27), labels[i]);
-        const std::string figure = row.substr(70, 7);
-        EXPECT_NE(figure.find_first_of("0123456789"), std::string::npos) << labels[i] << figure;
-        EXPECT_EQ(row[77], rows[0][77]) << "the figure runs over the box: " << row;  // right border
+        const std::size_t words = std::string(labels[i]).size();
+        EXPECT_EQ(row.substr(43, words), labels[i]);
+        // Then blanks and a figure in bytes (or a bound of one), ending
+        // inside the box; the right border stays.
+        const std::string place = row.substr(43 + words, 34 - words);
+        const std::size_t digits = place.find_first_of("0123456789");
+        ASSERT_NE(digits, std::string::npos) << row;
+        EXPECT_EQ(place.find_first_not_of(" >"), digits) << row;
+        const std::size_t after = place.find_first_not_of("0123456789", digits);
+        if (after != std::string::npos) {
+            EXPECT_EQ(place.find_first_not_of(' ', after), std::string::npos) << "a unit or other text: " << row;
+        }
+        EXPECT_EQ(row[77], rows[0][77]) << "the figure runs over the box: " << row;
     }
     // Free stack and main memory are never 0 in a running process.
     EXPECT_NE(rows[1].substr(70, 7), " 0     ");
@@ -300,21 +368,35 @@ TEST_F(CalculatorTest, MemoryScreen) {
     EXPECT_EQ(screenBuffer().cells, before);
 }
 
-TEST(MemoryFigureText, FitsTheBox) {
+// The line from column 44: label and figure in bytes; a figure too wide for
+// the 7 columns after the label ends at column 77 over the label's blanks;
+// one wider than that is a bound.
+TEST(MemoryFigureLine, BytesWithinTheBox) {
+    const std::string main = "Free Main Memory:          ";
+    const std::string next = "Size of Next String Block: ";
     struct Case {
+        const std::string& label;
         long long bytes;
-        const char* text;
+        const char* line;
     };
     const Case cases[] = {
-        {0, " 0"},
-        {655360, " 655360"},
-        {999999, " 999999"},
-        {1000000, " 976K"},
-        {8LL << 20, " 8192K"},
-        {16LL << 30, " 16384M"},
-        {3LL << 40, " 3072G"},
+        {main, 0, "Free Main Memory:           0"},
+        {main, 655360, "Free Main Memory:           655360"},
+        {main, -5, "Free Main Memory:          -5"},
+        {main, 1000000, "Free Main Memory:          1000000"},
+        {main, 24696061952, "Free Main Memory:      24696061952"},
+        {main, 9999999999999999, "Free Main Memory: 9999999999999999"},
+        {main, 10000000000000000, "Free Main Memory: >999999999999999"},
+        {next, 135168, "Size of Next String Block:  135168"},
+        {next, 1048576, "Size of Next String Block: 1048576"},
+        {next, 33554432, "Size of Next String Block: >999999"},
+        {next, -1048576, "Size of Next String Block: <-99999"},
     };
-    for (const Case& c : cases) EXPECT_EQ(memoryFigureText(c.bytes), c.text) << c.bytes;
+    for (const Case& c : cases) {
+        const std::string line = memoryFigureLine(c.label, c.bytes);
+        EXPECT_EQ(line, c.line) << c.label << c.bytes;
+        EXPECT_LE(line.size(), 34u) << c.label << c.bytes;
+    }
 }
 
 TEST_F(CalculatorTest, AnimationWalksTheDogAlongTheFieldRow) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,25 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
     EXPECT_TRUE(printRecord(3));
     EXPECT_THROW(finishCheckRun(run), BackToMenu);
     EXPECT_FALSE(run.printer.isOpen());
+}
+
+// A printer device name that is no known device ("LPT" from an empty port
+// text) is a file in the current directory that each job is added to.
+TEST_F(ChecksPrint, PrinterNameThatIsNoDeviceCollectsEveryJob) {
+    g.printerDevice = "LPT";
+    writeData({encodeRecord(checkRecord(1, 10, "A")), encodeRecord(checkRecord(2, 20, "B"))});
+    console->type("x");  // the alignment warning
+    noKeys(33);
+    EXPECT_TRUE(printRecord(3));
+    finishCheckRun(run);
+    noKeys(33);
+    EXPECT_TRUE(printRecord(4));
+    finishCheckRun(run);
+    const std::string out = readFile("LPT");
+    ASSERT_EQ(out.size(), 2u * kPageBytes);
+    EXPECT_EQ(out.substr(2 * 82 + 10, 1), "A");
+    EXPECT_EQ(out.substr(kPageBytes + 2 * 82 + 10, 1), "B");
+    EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,8 +42,8 @@ struct ConfigurationTest : test::ProgramFixture {
         EXPECT_TRUE(g.insertMode == 0 || g.insertMode == 1);
         EXPECT_GE(g.moneyCharacter, 0);
         EXPECT_LE(g.moneyCharacter, 255);
-        EXPECT_TRUE(g.printerDevice == "PRN" || g.printerDevice == "LPT2:" || g.printerDevice == "LPT3:")
-            << g.printerDevice;
+        EXPECT_TRUE(g.printerDevice == "PRN" || g.printerDevice.rfind("LPT", 0) == 0) << g.printerDevice;
+        EXPECT_LE(g.printerDevice.size(), 258u);
         EXPECT_FALSE(g.dateFormatText.empty());
         EXPECT_NE(g.configItem12, 0);
         EXPECT_NE(g.configItem13, 0);
@@ -96,8 +97,10 @@ TEST_F(ConfigurationTest, PrinterPortToDeviceAndBack) {
     struct Case { std::string port, device, writtenPort; };
     const Case cases[] = {
         {"1:", "PRN", "1:"}, {"2:", "LPT2:", "2:"}, {"3:", "LPT3:", "3:"},
-        // Ports the printer layer cannot reach are the first port.
-        {"", "PRN", "1:"}, {"4:", "PRN", "1:"}, {":2", "PRN", "1:"}, {"LPT2:", "PRN", "1:"},
+        // Any other port text follows "LPT"; written back, the device
+        // name's last two characters are kept only when "1:2:3:" holds them.
+        {"", "LPT", "1:"}, {"4:", "LPT4:", "1:"}, {":2", "LPT:2", ":2"}, {"LPT2:", "LPTLPT2:", "2:"},
+        {"1", "LPT1", "1:"},
     };
     for (const auto& c : cases) {
         writeFile("CONFIG.QV7", configFile("\"\",\"\",\"" + c.port + "\",1,1"));
@@ -111,12 +114,15 @@ TEST_F(ConfigurationTest, PrinterPortToDeviceAndBack) {
 
 TEST_F(ConfigurationTest, WrittenPortComesFromTheDeviceName) {
     struct Case { std::string device, port; };
-    const Case cases[] = {{"PRN", "1:"}, {"LPT1:", "1:"}, {"LPT2:", "2:"}, {"LPT3:", "3:"},
-                          {"LPT", "1:"}, {"", "1:"},      {"2", "1:"},      {"COM2:", "2:"}};
+    const Case cases[] = {{"PRN", "1:"}, {"LPT1:", "1:"}, {"LPT2:", "2:"}, {"LPT3:", "3:"}, {"LPT", "1:"},
+                          {"LPT4:", "1:"}, {"COM2:", "2:"}, {"LPT:3", ":3"}, {"2", "2"},
+                          // No device name (a path change with no file): no port text.
+                          {"", ""}};
     for (const auto& c : cases) {
         g.printerDevice = c.device;
         configureWithProgramValues(2);
-        EXPECT_EQ(readFile("CONFIG.QV7").substr(0, 11), "\"\",\"\",\"" + c.port + "\",") << c.device;
+        const std::string text = readFile("CONFIG.QV7");
+        EXPECT_EQ(text.substr(0, text.find(",1,")), "\"\",\"\",\"" + c.port + "\"") << c.device;
     }
 }
 
@@ -224,8 +230,8 @@ TEST_F(ConfigurationTest, QuitWithoutFileCreatesItWithEmptyDefaults) {
     EXPECT_EQ(readFile("CONFIG.QV7"), configFile("\"\",\"\",\"3:\",0,2"));
 }
 
-// A path change writes a file that did not exist: the caller's printer
-// device and item 6 stay, so the file names a real port.
+// Mode 1 with no file writes the printer device and item 6 that the caller
+// hands over, and leaves them as they were.
 TEST_F(ConfigurationTest, PathChangeWithoutFileKeepsPrinterAndItem6) {
     struct Case { std::string device, port; };
     for (const Case& c : {Case{"PRN", "1:"}, Case{"LPT3:", "3:"}}) {
@@ -244,6 +250,54 @@ TEST_F(ConfigurationTest, PathChangeWithoutFileKeepsPrinterAndItem6) {
         configureWithProgramValues(0);
         EXPECT_EQ(g.printerDevice, c.device);
         EXPECT_EQ(g.dataPath, "/new/");
+    }
+}
+
+// A CONFIG.QV7 that cannot be read counts as missing: nothing is shown and
+// nothing is emptied. A rewrite replaces it where it can (a FIFO) and
+// fails without a word where it cannot (a directory).
+TEST_F(ConfigurationTest, UnreadableFileCountsAsMissingSilently) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        bool replaced;  // by the rewrite of modes 1 and 3
+    };
+    const Case cases[] = {
+        {"a directory",
+         [] {
+             std::filesystem::create_directory("CONFIG.QV7");
+             writeFile("CONFIG.QV7/keep", "x");
+         },
+         false},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("CONFIG.QV7", 0600), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        for (int mode : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            std::filesystem::remove_all("CONFIG.QV7");
+            c.make();
+            resetProgramState();
+            console->tones.clear();
+            g.dataPath = "/now/";
+            g.systemPath = "/sys/";
+            g.printerDevice = "LPT3:";
+            configureWithProgramValues(mode);
+            EXPECT_TRUE(console->tones.empty());
+            EXPECT_FALSE(g.files[1].isOpen());
+            EXPECT_EQ(g.printerDevice, "LPT3:");
+            EXPECT_EQ(g.dataPath, mode == 0 ? "" : "/now/");
+            EXPECT_EQ(g.systemPath, mode == 0 ? "" : "/sys/");
+            EXPECT_EQ(g.activeAccount, 1);
+            if (mode == 0) {
+                EXPECT_EQ(g.errorLevel, 1);
+                continue;
+            }
+            if (c.replaced) {
+                EXPECT_EQ(readFile("CONFIG.QV7").substr(0, 16), "\"\",\"\",\"3:\",0,1\r\n");
+            } else {
+                EXPECT_EQ(readFile("CONFIG.QV7/keep"), "x");
+            }
+        }
     }
 }
 

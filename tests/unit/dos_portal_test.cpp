@@ -117,6 +117,9 @@ TEST_F(DosPortalTest, DataPathChangeWritesTheTemporaryPathAndReadsTheAccounts) {
     configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
     ASSERT_EQ(g.printerDevice, "LPT2:");
     g.contextLabel = "Household checking  ";
+    // The file's printer device and item 6 are taken again.
+    g.printerDevice = "PRN";
+    g.configItem6 = "N";
 
     ASSERT_TRUE(run('D', "new<Enter>")) << "no key prompt after a path change";
     EXPECT_EQ(g.dataPath, "new/");
@@ -125,15 +128,35 @@ TEST_F(DosPortalTest, DataPathChangeWritesTheTemporaryPathAndReadsTheAccounts) {
     EXPECT_EQ(g.accountNames[1], "Household");
     EXPECT_EQ(g.accountNames[2], "Business");
     EXPECT_EQ(g.contextLabel, g.programLabel);
+    EXPECT_EQ(g.printerDevice, "LPT2:");
+    EXPECT_EQ(g.configItem6, "Q");
 }
 
-TEST_F(DosPortalTest, PathChangeWithoutConfigurationCreatesOneThatNamesAPort) {
-    g.systemPath = "";
-    ASSERT_TRUE(run('P', "progs<Enter>"));
-    EXPECT_EQ(g.systemPath, "progs/");
-    const std::string text = readFile("CONFIG.QV7");
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), "\"\",\"\",\"1:\",0,1");
-    EXPECT_EQ(configLine13(), "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"progs/\",1,0,66,55\r\n");
+// With no file, the path change hands the configuration no printer device
+// or item 6: both are written as empty texts, and the next start prints to
+// "LPT". This run keeps its own.
+TEST_F(DosPortalTest, PathChangeWithoutConfigurationWritesNoPortAndNoItem6) {
+    for (char letter : {'P', 'D'}) {
+        fs::remove("CONFIG.QV7");
+        resetProgramState();
+        g.printerDevice = "LPT3:";
+        g.configItem6 = "N";
+        ASSERT_TRUE(run(letter, "progs<Enter>")) << letter;
+        EXPECT_EQ(letter == 'P' ? g.systemPath : g.dataPath, "progs/") << letter;
+        const std::string text = readFile("CONFIG.QV7");
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), "\"\",\"\",\"\",0,1") << letter;
+        EXPECT_EQ(configLine13(), letter == 'P'
+                                      ? "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"\",1,\"\",\"progs/\",1,0,66,55\r\n"
+                                      : "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"\",1,\"progs/\",\"\",1,0,66,55\r\n")
+            << letter;
+        EXPECT_EQ(g.printerDevice, "LPT3:") << letter;
+        EXPECT_EQ(g.configItem6, "N") << letter;
+
+        resetProgramState();
+        configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+        EXPECT_EQ(g.printerDevice, "LPT") << letter;
+        EXPECT_EQ(g.configItem6, "") << letter;
+    }
 }
 
 TEST_F(DosPortalTest, SystemPathChangeLeavesTheAccountNames) {

@@ -318,5 +318,29 @@ TEST_F(DrawnChart, DiskFileInTheDataPathWithCrLf) {
     EXPECT_EQ(graphWork().values[8][1], 0.0f);
 }
 
+// A printer device name that is no known device ("LPT" from an empty port
+// text) is a file in the current directory that each chart is added to; a
+// chart file is written afresh.
+TEST_F(DrawnChart, PrinterNameThatIsNoDeviceCollectsEveryChart) {
+    GraphRequest r = test::request(checkingGraph(), 'M', {test::plot("E", "D")});
+    r.rolling = 3;
+    for (int round = 1; round <= 2; ++round) {
+        graphWork().values[8][0] = 10.0f;
+        draw(r, 4);
+    }
+    const std::vector<std::string> oneChart = lines;
+    r.diskFile = std::string(8, ' ');
+    r.output = 'P';
+    r.device = "LPT";
+    for (int round = 1; round <= 2; ++round) {
+        graphWork().values[8][0] = 10.0f;
+        graphWork().frame.lastBucket = 4;
+        DrawChart(r);
+    }
+    std::vector<std::string> twoCharts = oneChart;
+    twoCharts.insert(twoCharts.end(), oneChart.begin(), oneChart.end());
+    EXPECT_EQ(test::chartLines(readFile("LPT")), twoCharts);
+}
+
 }  // namespace
 }  // namespace qv
