@@ -514,10 +514,13 @@ void ImportData() {
     platform::closeFile(input);
     dropDataFileIfUnused();
 
-    // The start record keeps its other values; only the balance is set to 0.
+    // The start record is written from the working values with the balance
+    // 0. A checking or bills account first reads its own start record again,
+    // so that it keeps its other values and never takes those of the account
+    // read last; the investment file's start record takes the working values.
     const int checking = account != 0 ? 1 : 0;
     int flag = 0;
-    accessStartRecord(flag, checking, g.activeSubAccount);
+    if (checking != 0) accessStartRecord(flag, checking, g.activeSubAccount);
     g.balance = 0;
     flag = 1;
     accessStartRecord(flag, checking, g.activeSubAccount);

@@ -428,6 +428,26 @@ TEST_F(ExchangeImport, TheStartRecordGetsBalanceZeroAndKeepsItsOtherValues) {
     EXPECT_EQ(significant(readFile("7INITC2.DAT")), significant(startImage(0, 55, 20, "01/15/92")));
 }
 
+// The investment file's start record is written from the working values
+// (those of the account read last), balance 0, whatever it held before.
+TEST_F(ExchangeImport, AnInvestmentImportWritesTheStartRecordFromTheWorkingValues) {
+    const std::string oldFirst = startImage(250, 7, 9, "12/01/89");
+    writeFile("7INITI.DAT", oldFirst + startImage(300, 8, 10, "12/02/89"));
+    g.activeSubAccount = 2;
+    g.balance = 812.4;
+    g.balanceDate = "11/05/91";
+    g.lastCheckNumber = 2001;
+    g.warningLevel = 35;
+    writeFile("IN.TXT", "\"P\",2,2,89,2,\"Buy\",10,5\r\n");
+    ASSERT_EQ(run(ImportData, importKeys({{1, "0"}})), "returned");
+    ASSERT_EQ(stored("7INVEST.DAT").size(), 1u);
+    const std::string start = readFile("7INITI.DAT");
+    ASSERT_EQ(start.size(), 128u);
+    EXPECT_EQ(significant(start.substr(64)), significant(startImage(0, 2001, 35, "11/05/91")));
+    EXPECT_EQ(start.substr(0, 64), oldFirst) << "only the record of the active sub-account";
+    EXPECT_EQ(g.balance, 0);
+}
+
 // A spreadsheet's UTF-8 byte-order mark before the first line is not part
 // of that line.
 TEST_F(ExchangeImport, AByteOrderMarkIsSkipped) {
