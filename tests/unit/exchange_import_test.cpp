@@ -338,6 +338,64 @@ TEST_F(ExchangeImport, SkippingAFailedMainLineDeletesThePartsAndAsksOnceMore) {
     EXPECT_EQ(records[3].amount, 5) << "no sum of deleted parts is carried on";
 }
 
+// The first part of a group opens it before it is checked: when it fails
+// and is skipped, the other parts and the main line still take its date and
+// check number, and a date or check number it could not be stored with
+// fails them in turn.
+TEST_F(ExchangeImport, AFirstPartThatIsSkippedStillOpensTheGroup) {
+    struct Stored {
+        char kind;
+        double amount;
+    };
+    struct Case {
+        const char* what;
+        std::string firstPart;
+        std::string afterOneSkip;   // the dialog for line 2 ("" when there is none)
+        std::size_t skips;          // "S" keys that finish the import
+        std::vector<Stored> records;
+    };
+    const Case cases[] = {
+        {"a bad amount", R"("S",3,1,91,1500,"N","N",1,1,"Part one",-10,"C")", "", 1,
+         {{'S', 20.5}, {'S', 30}, {'C', 50.5}}},
+        {"an item too many", R"("S",3,1,91,1500,"N","N",1,1,"Part one",10,"C",1)", "", 1,
+         {{'S', 20.5}, {'S', 30}, {'C', 50.5}}},
+        {"a bad date", R"("S",13,1,91,1500,"N","N",1,1,"Part one",10,"C")",
+         "Data error in input record 2:  INVALID DATE", 5, {}},
+        {"a bad check number", R"("S",3,1,91,1000000,"N","N",1,1,"Part one",10,"C")",
+         "Data error in input record 2:  INVALID CHECK NUMBER", 5, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> file = kSplitGroup;
+        file[0] = c.firstPart;
+        file.push_back(R"("C",3,4,91,1503,"N","N",4,1,"Whole",99,"")");
+        writeFile("IN.TXT", lines(file));
+        fs::remove("7CHECK1.DAT");
+        const std::string result = run(ImportData, importKeys() + "S");
+        if (c.afterOneSkip.empty()) {
+            EXPECT_EQ(result, "returned") << c.what;
+        } else {
+            EXPECT_EQ(result, "waiting") << c.what;
+            EXPECT_EQ(dialogText(), c.afterOneSkip) << c.what;
+        }
+
+        fs::remove("7CHECK1.DAT");
+        console->tones.clear();
+        ASSERT_EQ(run(ImportData, importKeys() + std::string(c.skips, 'S')), "returned") << c.what;
+        EXPECT_EQ(dialogs(), static_cast<int>(c.skips)) << c.what;
+        const auto records = stored();
+        ASSERT_EQ(records.size(), c.records.size()) << c.what;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const record& r = records[i];
+            EXPECT_EQ(r.kind, c.records[i].kind) << c.what << ", record " << i;
+            EXPECT_EQ(r.amount, c.records[i].amount) << c.what << ", record " << i;
+            EXPECT_EQ(r.mainKind, r.kind == 'S' ? 'C' : 'S') << c.what << ", record " << i;
+            EXPECT_EQ(r.month, 3) << c.what << ", record " << i;
+            EXPECT_EQ(r.day, 1) << c.what << ", record " << i << ": the date of the skipped first part";
+            EXPECT_EQ(r.checkNumber, 1500) << c.what << ", record " << i;
+        }
+    }
+}
+
 TEST_F(ExchangeImport, EscEndsTheImportAndKeepsWhatWasStored) {
     writeFile("7INITC1.DAT", startImage(500, 1044, 100, "03/31/92"));
     const std::string start = readFile("7INITC1.DAT");
