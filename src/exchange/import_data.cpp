@@ -509,8 +509,9 @@ void ImportData() {
         }
         if (!abandoned && state.splitOpen) {
             // The file ended inside a split group: its main line is missing.
+            // The dialog names the last line read, the one the group ended at.
             deleteSplitParts(state);
-            if (isEsc(askAboutLine(state, false, lineNumber + 1, kSplitError))) abandoned = true;
+            if (isEsc(askAboutLine(state, false, lineNumber, kSplitError))) abandoned = true;
         }
         // The import is done when its last gathered records are on the disk.
         if (!abandoned && finishAppends(kLocationStoreImport) != 0) abandoned = true;

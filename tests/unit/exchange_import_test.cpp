@@ -415,7 +415,7 @@ TEST_F(ExchangeImport, AnOpenGroupIsNotLeftHalf) {
     };
     const Case cases[] = {
         {"the file ends inside a group", kSplitGroup, "S", 3,
-         "Data error in input record 4:  SPLIT REC ERROR, RECS DELETED"},
+         "Data error in input record 3:  SPLIT REC ERROR, RECS DELETED"},
         {"Esc inside a group", {kSplitGroup[0], kSplitGroup[1], "bad"}, "<Esc>", 2,
          "Data error in input record 3:  WRONG NUMBER OF ITEMS"},
     };
@@ -429,6 +429,36 @@ TEST_F(ExchangeImport, AnOpenGroupIsNotLeftHalf) {
         const auto records = stored();
         ASSERT_EQ(records.size(), c.records) << c.what;
         for (const record& r : records) EXPECT_EQ(r.kind, 'Z') << c.what;
+    }
+}
+
+// A file that ends inside a split group: the dialog names the last line
+// read, and the group's parts are already deleted records while it asks.
+TEST_F(ExchangeImport, AFileThatEndsInsideAGroupNamesItsLastLine) {
+    const std::string whole = R"("C",3,4,91,1503,"N","N",4,1,"Whole",99,"")";
+    const std::string badPart = R"("S",3,5,91,1504,"N","N",5,1,"Part four",-1,"C")";
+    struct Case {
+        const char* what;
+        std::vector<std::string> file;
+        std::string keys;  // the answers before the end of the file
+        std::vector<char> kinds;
+        std::string dialog;
+    };
+    const Case cases[] = {
+        {"a last part that is skipped", {kSplitGroup[0], kSplitGroup[1], badPart}, "S", {'Z', 'Z'},
+         "Data error in input record 3:  SPLIT REC ERROR, RECS DELETED"},
+        {"a part after a whole group", {kSplitGroup[0], kSplitGroup[1], kSplitGroup[2], whole, kSplitGroup[0]}, "",
+         {'S', 'S', 'S', 'C', 'Z'}, "Data error in input record 5:  SPLIT REC ERROR, RECS DELETED"},
+    };
+    for (const Case& c : cases) {
+        writeFile("IN.TXT", lines(c.file));
+        fs::remove("7CHECK1.DAT");
+        ASSERT_EQ(run(ImportData, importKeys() + c.keys), "waiting") << c.what;
+        EXPECT_EQ(dialogText(), c.dialog) << c.what;
+        EXPECT_EQ(screenText(16, 3, 31), "Enter S to skip and continue or") << c.what;
+        std::vector<char> kinds;
+        for (const record& r : stored()) kinds.push_back(r.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.what;
     }
 }
 
