@@ -350,6 +350,7 @@ void openSplitGroup(const ImportLine& line, ImportState& state) {
     state.year = line.year;
     state.checkNumber = line.checkNumber;
     state.firstPart = g.nextRecord;
+    state.splitSum = 0;
 }
 
 int storeImportRecord(ImportState& state) {

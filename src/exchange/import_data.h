@@ -2,7 +2,6 @@
 // one and appended as records to a data file, split transactions rebuilt.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
