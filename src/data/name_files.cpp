@@ -61,11 +61,11 @@ long boundedInteger(double value) {
 }
 
 // Reads one 20-byte record of the open name file; a record beyond the end
-// is a blank name.
+// is a blank name. A read that fails leaves the name as it was.
 int readName(long recordNumber, std::string& name, int location) {
     std::string bytes;
     const int error = attempt(location, [&] { return platform::readRecord(nameFile(), recordNumber, bytes); });
-    name = error == 0 ? padded(bytes, kNameLength) : kBlankName;
+    if (error == 0) name = padded(bytes, kNameLength);
     return error;
 }
 
@@ -107,12 +107,21 @@ void readAccounts(int activeAccount, int activeSubAccount) {
 
 void readTitles(int activeAccount, int activeSubAccount) {
     TrapScope trap(Trap::File);
+    // A label whose name file is missing is blank: a fresh data disk starts
+    // without a message, and no label of another disk stays. The missing
+    // file is dealt with here, so the error level is 3 again afterwards.
     openNameFile(groupList(1));
-    if (g.errorLevel == 3) readName(2, g.programLabel, kLocationReadLabel);
+    if (g.errorLevel == 3)
+        readName(2, g.programLabel, kLocationReadLabel);
+    else
+        g.programLabel = kBlankName;
     openNameFile(subAccountList(activeAccount));
-    if (g.errorLevel == 3 && activeSubAccount >= 1)
+    if (g.errorLevel != 3)
+        g.accountLabel = kBlankName;
+    else if (activeSubAccount >= 1)
         readName(activeSubAccount + 2L, g.accountLabel, kLocationReadLabel);
     g.contextLabel = g.programLabel;
+    g.errorLevel = 3;
 }
 
 void openNameFile(int listNumber) {
@@ -130,8 +139,11 @@ void openNameFile(int listNumber) {
         name = "7SUBNM" + g.accountNumberText;
     }
     platform::closeFile(nameFile());
+    // A missing file is a silent error (53): the count keeps the value of
+    // the file opened before, and file number 1 stays closed, so that
+    // reading names from it is reported as a file error.
     attempt(kLocationOpenNames, [&] {
-        return platform::openFile(nameFile(), g.dataPath + name + ".DAT", platform::OpenMode::Random, kNameLength);
+        return platform::openExistingRecords(nameFile(), g.dataPath + name + ".DAT", kNameLength);
     });
     if (g.errorLevel != 3) return;
     std::string field;

@@ -26,7 +26,8 @@ void readAccounts(int activeAccount, int activeSubAccount);
 void readTitles(int activeAccount, int activeSubAccount);
 
 // Opens the name file of a list number on file number 1 and sets its name
-// count; errorLevel 3 when it opened.
+// count; errorLevel 3 when it opened. A missing file is a silent error that
+// leaves the count as it was.
 void openNameFile(int listNumber);
 // Loads the names of a list into g.names and returns its title.
 void loadNameList(int listNumber, std::string& title);

@@ -150,11 +150,28 @@ bool wholeNumber(double value, long& result) {
 
 bool inRange(double value, double low, double high) { return !std::isnan(value) && value >= low && value <= high; }
 
-void takeGroupDate(const ImportState& state) {
-    g.workRecord.month = state.month;
-    g.workRecord.day = state.day;
-    g.workRecord.year = state.year;
-    g.workRecord.checkNumber = state.checkNumber;
+// Puts a date read from a line into a record; false when it is no good
+// date (month 1-12, a day of that month, year 20 to 255 for its byte).
+bool takeDate(double month, double day, double year, record& r) {
+    long m = 0, d = 0, y = 0;
+    if (!wholeNumber(month, m) || !wholeNumber(day, d) || !wholeNumber(year, y) || m < 1 || m > 12 || d < 1 ||
+        d > daysInMonth(static_cast<int>(m), static_cast<int>(y)) || y < 20 || y > 255)
+        return false;
+    r.month = static_cast<std::uint8_t>(m);
+    r.day = static_cast<std::uint8_t>(d);
+    r.year = static_cast<std::uint8_t>(y);
+    return true;
+}
+
+// The date and check number of the group's first line, for a later line of
+// the group. That first line may have failed and been skipped: values it
+// could not have been stored with fail the later line as they would have
+// failed it.
+std::string takeGroupDate(const ImportState& state) {
+    if (!takeDate(state.month, state.day, state.year, g.workRecord)) return "INVALID DATE";
+    if (!inRange(state.checkNumber, 0, kCheckNumberLimit)) return "INVALID CHECK NUMBER";
+    g.workRecord.checkNumber = static_cast<float>(state.checkNumber);
+    return "";
 }
 
 void putDialogText(long lineNumber, const std::string& message) {
@@ -273,14 +290,7 @@ std::string checkImportLine(const ImportLine& line, ImportState& state) {
     const std::string_view allowed = checking ? kCheckingKinds : kInvestmentKinds;
     if (r.kind == '\0' || allowed.find(r.kind) == std::string_view::npos) return "INVALID RECORD TYPE";
 
-    long month = 0, day = 0, year = 0;
-    if (!wholeNumber(line.month, month) || !wholeNumber(line.day, day) || !wholeNumber(line.year, year) ||
-        month < 1 || month > 12 || day < 1 || day > daysInMonth(static_cast<int>(month), static_cast<int>(year)) ||
-        year < 20 || year > 255)
-        return "INVALID DATE";
-    r.month = static_cast<std::uint8_t>(month);
-    r.day = static_cast<std::uint8_t>(day);
-    r.year = static_cast<std::uint8_t>(year);
+    if (!takeDate(line.month, line.day, line.year, r)) return "INVALID DATE";
 
     if (std::isnan(line.amount) || line.amount > kAmountLimit || (line.amount < 0 && r.kind != 'O'))
         return "INVALID DOLLAR AMOUNT";
@@ -311,19 +321,19 @@ std::string checkImportLine(const ImportLine& line, ImportState& state) {
 
     if (readAsPart) {
         r.kind = 'S';
-        // The first part keeps its own date and main kind; storing it opens the group.
+        // A part checked alone, outside the import, keeps its own values.
         if (state.splitOpen) {
-            takeGroupDate(state);
+            if (std::string message = takeGroupDate(state); !message.empty()) return message;
             r.mainKind = state.splitKind;
         }
         return "";
     }
     if (state.splitOpen) {
-        takeGroupDate(state);
         if (r.kind != state.splitKind) {
             deleteSplitParts(state);
             return kSplitError;
         }
+        if (std::string message = takeGroupDate(state); !message.empty()) return message;
         r.amount = state.splitSum;
         state.splitSum = 0;
         r.mainKind = 'S';
@@ -331,24 +341,25 @@ std::string checkImportLine(const ImportLine& line, ImportState& state) {
     return "";
 }
 
+void openSplitGroup(const ImportLine& line, ImportState& state) {
+    if (state.investment || line.kind != 'S' || state.splitOpen) return;
+    state.splitOpen = true;
+    state.splitKind = line.mainKind;
+    state.month = line.month;
+    state.day = line.day;
+    state.year = line.year;
+    state.checkNumber = line.checkNumber;
+    state.firstPart = g.nextRecord;
+    state.splitSum = 0;
+}
+
 int storeImportRecord(ImportState& state) {
-    const long number = g.nextRecord;
     if (const int error = appendWorkRecord(); error != 0) return error;
     if (state.investment) return 0;
     const record& r = g.workRecord;
     if (r.kind != 'S') {
         state.splitOpen = false;
         return 0;
-    }
-    if (!state.splitOpen) {
-        state.splitOpen = true;
-        state.splitKind = r.mainKind;
-        state.month = r.month;
-        state.day = r.day;
-        state.year = r.year;
-        state.checkNumber = r.checkNumber;
-        state.firstPart = number;
-        state.splitSum = 0;
     }
     state.splitSum += r.amount;
     return 0;
@@ -486,6 +497,7 @@ void ImportData() {
             // The reader keeps only the start of an overlong line.
             if (text.size() >= platform::kMaxLineLength) line.complete = false;
             const bool mainLine = !state.investment && line.kind != 'S';
+            openSplitGroup(line, state);
             for (;;) {
                 const std::string message = checkImportLine(line, state);
                 if (message.empty()) {
@@ -499,8 +511,9 @@ void ImportData() {
         }
         if (!abandoned && state.splitOpen) {
             // The file ended inside a split group: its main line is missing.
+            // The dialog names the last line read, the one the group ended at.
             deleteSplitParts(state);
-            if (isEsc(askAboutLine(state, false, lineNumber + 1, kSplitError))) abandoned = true;
+            if (isEsc(askAboutLine(state, false, lineNumber, kSplitError))) abandoned = true;
         }
         // The import is done when its last gathered records are on the disk.
         if (!abandoned && finishAppends(kLocationStoreImport) != 0) abandoned = true;
@@ -515,10 +528,13 @@ void ImportData() {
     platform::closeFile(input);
     dropDataFileIfUnused();
 
-    // The start record keeps its other values; only the balance is set to 0.
+    // The start record is written from the working values with the balance
+    // 0. A checking or bills account first reads its own start record again,
+    // so that it keeps its other values and never takes those of the account
+    // read last; the investment file's start record takes the working values.
     const int checking = account != 0 ? 1 : 0;
     int flag = 0;
-    accessStartRecord(flag, checking, g.activeSubAccount);
+    if (checking != 0) accessStartRecord(flag, checking, g.activeSubAccount);
     g.balance = 0;
     flag = 1;
     accessStartRecord(flag, checking, g.activeSubAccount);

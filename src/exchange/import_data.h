@@ -2,7 +2,6 @@
 // one and appended as records to a data file, split transactions rebuilt.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,15 +35,22 @@ struct ImportState {
     bool investment = false;     // the receiving file is the investment file
     bool splitOpen = false;      // a split group is open
     char splitKind = 0;          // its main kind
-    std::uint8_t month = 0, day = 0, year = 0;  // date of its first line
-    float checkNumber = 0;       // check number of its first line
+    double month = 0, day = 0, year = 0;  // date of its first line, as read
+    double checkNumber = 0;      // check number of its first line, as read
     double splitSum = 0;         // sum of its stored parts
-    long firstPart = 0;          // record number of its first stored part
+    long firstPart = 0;          // record number its first part was to get
 };
 
+// A line read as a split part of a checking or bills file opens a split
+// group when none is open, before the line is checked: the group takes the
+// line's date, check number and main kind as read, even when the line then
+// fails and is skipped.
+void openSplitGroup(const ImportLine& line, ImportState& state);
 // Checks a line and builds its record in the working record, for the record
-// number nextRecord; empty when it passes, otherwise the message. The main
-// line of a split group of another kind deletes the group's stored parts.
+// number nextRecord; empty when it passes, otherwise the message. Inside an
+// open split group the line takes the group's date and check number, which
+// must be good ones; the main line of a group of another kind deletes the
+// group's stored parts.
 std::string checkImportLine(const ImportLine& line, ImportState& state);
 // Appends the working record to the receiving file and keeps the split
 // state; the system's error number when it could not be written.

@@ -794,6 +794,13 @@ void unlockFile(File& file) {
     file.lock = Lock::None;
 }
 
+int openExistingRecords(File& file, const std::string& path, int recordLength) {
+    const int error = openFile(file, path, OpenMode::Random, recordLength);
+    if (error != 0 || !file.createOnWrite) return error;
+    closeFile(file);
+    return kNotFound;
+}
+
 int closeFile(File& file) {
     std::string unused;
     return closeFile(file, unused);

@@ -75,6 +75,11 @@ struct File {
 // directory is 75, anything else (a device, a pipe, a socket) 64, so that
 // no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
+// A random file that only other programs create and this one only reads (a
+// name file): one that does not exist is 53 (76 when its directory is
+// missing) and the file stays closed, instead of a file made at the first
+// write.
+int openExistingRecords(File& file, const std::string& path, int recordLength);
 // Closing staged output that was not committed leaves the file under its
 // name as it was. A printer command has printed what it was sent only once
 // its input is closed and it has exited with status 0: closing waits for

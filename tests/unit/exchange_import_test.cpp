@@ -338,6 +338,64 @@ TEST_F(ExchangeImport, SkippingAFailedMainLineDeletesThePartsAndAsksOnceMore) {
     EXPECT_EQ(records[3].amount, 5) << "no sum of deleted parts is carried on";
 }
 
+// The first part of a group opens it before it is checked: when it fails
+// and is skipped, the other parts and the main line still take its date and
+// check number, and a date or check number it could not be stored with
+// fails them in turn.
+TEST_F(ExchangeImport, AFirstPartThatIsSkippedStillOpensTheGroup) {
+    struct Stored {
+        char kind;
+        double amount;
+    };
+    struct Case {
+        const char* what;
+        std::string firstPart;
+        std::string afterOneSkip;   // the dialog for line 2 ("" when there is none)
+        std::size_t skips;          // "S" keys that finish the import
+        std::vector<Stored> records;
+    };
+    const Case cases[] = {
+        {"a bad amount", R"("S",3,1,91,1500,"N","N",1,1,"Part one",-10,"C")", "", 1,
+         {{'S', 20.5}, {'S', 30}, {'C', 50.5}}},
+        {"an item too many", R"("S",3,1,91,1500,"N","N",1,1,"Part one",10,"C",1)", "", 1,
+         {{'S', 20.5}, {'S', 30}, {'C', 50.5}}},
+        {"a bad date", R"("S",13,1,91,1500,"N","N",1,1,"Part one",10,"C")",
+         "Data error in input record 2:  INVALID DATE", 5, {}},
+        {"a bad check number", R"("S",3,1,91,1000000,"N","N",1,1,"Part one",10,"C")",
+         "Data error in input record 2:  INVALID CHECK NUMBER", 5, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> file = kSplitGroup;
+        file[0] = c.firstPart;
+        file.push_back(R"("C",3,4,91,1503,"N","N",4,1,"Whole",99,"")");
+        writeFile("IN.TXT", lines(file));
+        fs::remove("7CHECK1.DAT");
+        const std::string result = run(ImportData, importKeys() + "S");
+        if (c.afterOneSkip.empty()) {
+            EXPECT_EQ(result, "returned") << c.what;
+        } else {
+            EXPECT_EQ(result, "waiting") << c.what;
+            EXPECT_EQ(dialogText(), c.afterOneSkip) << c.what;
+        }
+
+        fs::remove("7CHECK1.DAT");
+        console->tones.clear();
+        ASSERT_EQ(run(ImportData, importKeys() + std::string(c.skips, 'S')), "returned") << c.what;
+        EXPECT_EQ(dialogs(), static_cast<int>(c.skips)) << c.what;
+        const auto records = stored();
+        ASSERT_EQ(records.size(), c.records.size()) << c.what;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const record& r = records[i];
+            EXPECT_EQ(r.kind, c.records[i].kind) << c.what << ", record " << i;
+            EXPECT_EQ(r.amount, c.records[i].amount) << c.what << ", record " << i;
+            EXPECT_EQ(r.mainKind, r.kind == 'S' ? 'C' : 'S') << c.what << ", record " << i;
+            EXPECT_EQ(r.month, 3) << c.what << ", record " << i;
+            EXPECT_EQ(r.day, 1) << c.what << ", record " << i << ": the date of the skipped first part";
+            EXPECT_EQ(r.checkNumber, 1500) << c.what << ", record " << i;
+        }
+    }
+}
+
 TEST_F(ExchangeImport, EscEndsTheImportAndKeepsWhatWasStored) {
     writeFile("7INITC1.DAT", startImage(500, 1044, 100, "03/31/92"));
     const std::string start = readFile("7INITC1.DAT");
@@ -357,7 +415,7 @@ TEST_F(ExchangeImport, AnOpenGroupIsNotLeftHalf) {
     };
     const Case cases[] = {
         {"the file ends inside a group", kSplitGroup, "S", 3,
-         "Data error in input record 4:  SPLIT REC ERROR, RECS DELETED"},
+         "Data error in input record 3:  SPLIT REC ERROR, RECS DELETED"},
         {"Esc inside a group", {kSplitGroup[0], kSplitGroup[1], "bad"}, "<Esc>", 2,
          "Data error in input record 3:  WRONG NUMBER OF ITEMS"},
     };
@@ -371,6 +429,36 @@ TEST_F(ExchangeImport, AnOpenGroupIsNotLeftHalf) {
         const auto records = stored();
         ASSERT_EQ(records.size(), c.records) << c.what;
         for (const record& r : records) EXPECT_EQ(r.kind, 'Z') << c.what;
+    }
+}
+
+// A file that ends inside a split group: the dialog names the last line
+// read, and the group's parts are already deleted records while it asks.
+TEST_F(ExchangeImport, AFileThatEndsInsideAGroupNamesItsLastLine) {
+    const std::string whole = R"("C",3,4,91,1503,"N","N",4,1,"Whole",99,"")";
+    const std::string badPart = R"("S",3,5,91,1504,"N","N",5,1,"Part four",-1,"C")";
+    struct Case {
+        const char* what;
+        std::vector<std::string> file;
+        std::string keys;  // the answers before the end of the file
+        std::vector<char> kinds;
+        std::string dialog;
+    };
+    const Case cases[] = {
+        {"a last part that is skipped", {kSplitGroup[0], kSplitGroup[1], badPart}, "S", {'Z', 'Z'},
+         "Data error in input record 3:  SPLIT REC ERROR, RECS DELETED"},
+        {"a part after a whole group", {kSplitGroup[0], kSplitGroup[1], kSplitGroup[2], whole, kSplitGroup[0]}, "",
+         {'S', 'S', 'S', 'C', 'Z'}, "Data error in input record 5:  SPLIT REC ERROR, RECS DELETED"},
+    };
+    for (const Case& c : cases) {
+        writeFile("IN.TXT", lines(c.file));
+        fs::remove("7CHECK1.DAT");
+        ASSERT_EQ(run(ImportData, importKeys() + c.keys), "waiting") << c.what;
+        EXPECT_EQ(dialogText(), c.dialog) << c.what;
+        EXPECT_EQ(screenText(16, 3, 31), "Enter S to skip and continue or") << c.what;
+        std::vector<char> kinds;
+        for (const record& r : stored()) kinds.push_back(r.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.what;
     }
 }
 
@@ -426,6 +514,26 @@ TEST_F(ExchangeImport, TheStartRecordGetsBalanceZeroAndKeepsItsOtherValues) {
     g.warningLevel = 5;
     ASSERT_EQ(run(ImportData, importKeys({{1, "-2"}})), "returned");
     EXPECT_EQ(significant(readFile("7INITC2.DAT")), significant(startImage(0, 55, 20, "01/15/92")));
+}
+
+// The investment file's start record is written from the working values
+// (those of the account read last), balance 0, whatever it held before.
+TEST_F(ExchangeImport, AnInvestmentImportWritesTheStartRecordFromTheWorkingValues) {
+    const std::string oldFirst = startImage(250, 7, 9, "12/01/89");
+    writeFile("7INITI.DAT", oldFirst + startImage(300, 8, 10, "12/02/89"));
+    g.activeSubAccount = 2;
+    g.balance = 812.4;
+    g.balanceDate = "11/05/91";
+    g.lastCheckNumber = 2001;
+    g.warningLevel = 35;
+    writeFile("IN.TXT", "\"P\",2,2,89,2,\"Buy\",10,5\r\n");
+    ASSERT_EQ(run(ImportData, importKeys({{1, "0"}})), "returned");
+    ASSERT_EQ(stored("7INVEST.DAT").size(), 1u);
+    const std::string start = readFile("7INITI.DAT");
+    ASSERT_EQ(start.size(), 128u);
+    EXPECT_EQ(significant(start.substr(64)), significant(startImage(0, 2001, 35, "11/05/91")));
+    EXPECT_EQ(start.substr(0, 64), oldFirst) << "only the record of the active sub-account";
+    EXPECT_EQ(g.balance, 0);
 }
 
 // A spreadsheet's UTF-8 byte-order mark before the first line is not part

@@ -117,6 +117,76 @@ TEST_F(NameFiles, ClaimedCountsBeyondTheFileReadBlankNames) {
     EXPECT_EQ(g.names[3], field20(""));
 }
 
+// A name file that is missing (or whose directory is) does not open: no
+// message, errorLevel 1, and the count and names of the file opened before
+// stay. So account 12 without names takes account 1's count of sub-accounts.
+TEST_F(NameFiles, AMissingNameFileKeepsTheCountAndTheNames) {
+    writeFile("7SUBNM1.DAT", nameFileOf({"Joint", "Savings", "Travel"}));
+    writeFile("7GROUP1.DAT", nameFileOf(numberedNames(5, "Group ")));
+    writeFile("7INVCAT.DAT", nameFileOf(numberedNames(2, "Fund ")));
+    struct Case {
+        int list;       // opened first, from its file
+        int missing;    // then this one, which has none
+        const char* dataPath;
+        int subs, groups;
+    };
+    const Case cases[] = {
+        {17, 28, "", 6, 3},     // 7SUBNM12.DAT
+        {1, 12, "", 3, 8},      // 7GROUP12.DAT
+        {-1, -16, "", 3, 8},    // the groups of the bills
+        {0, 12, "", 3, 5},      // after the investment accounts
+        {17, 20, "nodir/", 6, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.list) + " then " + std::to_string(c.missing) + " in [" +
+                                 c.dataPath + "]";
+        g.subNameCount = g.groupNameCount = 3;
+        g.dataPath.clear();
+        std::string title;
+        loadNameList(c.list, title);
+        const std::string firstName = g.names[3];
+        console->tones.clear();
+        g.dataPath = c.dataPath;
+        openNameFile(c.missing);
+        EXPECT_EQ(g.errorLevel, 1) << what;
+        EXPECT_TRUE(console->tones.empty()) << what << ": no message";
+        EXPECT_FALSE(g.files[1].isOpen()) << what;
+        EXPECT_EQ(g.subNameCount, c.subs) << what;
+        EXPECT_EQ(g.groupNameCount, c.groups) << what;
+        EXPECT_EQ(g.names[3], firstName) << what;
+    }
+    EXPECT_FALSE(std::filesystem::exists("7SUBNM12.DAT")) << "a missing name file is not made";
+    EXPECT_FALSE(std::filesystem::exists("7GROUP12.DAT"));
+
+    // Account 1's three sub-accounts are allowed for account 12, a fourth not.
+    g.dataPath.clear();
+    openNameFile(17);
+    openNameFile(28);
+    for (const char* n : {"3", "4"}) {
+        setSingleField(17, 60, 62);
+        g.fieldText[1] = n;
+        console->type("<Esc>");
+        std::string selection;
+        int error = 0;
+        parseSelection(selection, 1, 1, error);
+        EXPECT_EQ(error != 0, n[0] == '4') << n;
+        if (error == 0) {
+            EXPECT_EQ(selection, "\3");
+        }
+    }
+
+    // Names read from the file that did not open are a file error, shown
+    // once; the names loaded before stay.
+    std::string title;
+    console->tones.clear();
+    console->type("x");
+    loadNameList(28, title);
+    EXPECT_EQ(title, "CHECKING SUB-ACCOUNTS ");
+    EXPECT_EQ(console->tones.size(), 2u) << "one error box, with its two tones";
+    EXPECT_EQ(g.names[3], field20("Joint"));
+    EXPECT_EQ(g.names[5], field20("Travel"));
+}
+
 TEST_F(NameFiles, AccountNamesComeFromAccountQv7) {
     std::string text;
     for (int i = 1; i <= 16; ++i)
@@ -273,6 +343,14 @@ TEST_F(NameList, AnEmptyListAsksForNamesFirst) {
     show(13, 4);
     EXPECT_EQ(screenText(12, 20, 44), "Enter PURCHASE GROUPS prior to entering data");
     EXPECT_EQ(attributeAt(12, 20), attributeOf(3, 4));
+
+    // No name file and no count of another: nothing is read, nothing shown
+    // but the request.
+    DrawScreenFrame();
+    g.groupNameCount = 3;
+    show(13, 5);
+    EXPECT_EQ(screenText(12, 20, 44), "Enter PURCHASE GROUPS prior to entering data");
+    EXPECT_TRUE(console->tones.empty());
 }
 
 TEST_F(NameList, NextPageNeedsAListOnThisScreen) {
