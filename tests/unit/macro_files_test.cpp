@@ -571,15 +571,20 @@ TEST_F(SubAccountList, PagesOfSixteen) {
 }
 
 TEST_F(SubAccountList, NoSubAccounts) {
+    // A missing name file keeps the count of the list before it, so only a
+    // count of its own leaves nothing to show.
     struct Case {
         const char* what;
         bool nameFile;
+        int countBefore;
     };
-    for (const Case c : {Case{"an empty name file", true}, Case{"no name file", false}}) {
+    for (const Case c : {Case{"an empty name file after a list of 7", true, 10},
+                         Case{"no name file since the start", false, 3}}) {
         resetProgramState();
         bottomRows.clear();
+        std::filesystem::remove("7SUBNM1.DAT");
         if (c.nameFile) makeAccounts(0);
-        g.subNameCount = 10;  // left by another account's list
+        g.subNameCount = c.countBefore;
         runList("<PgDn>");
         EXPECT_EQ(numbersShown(), range(1, 0)) << c.what;
         EXPECT_EQ(screenText(25, 1, 27), "Done.  PgUp or Esc to quit ") << c.what;
