@@ -19,6 +19,11 @@
 
 #include "platform/glyphs.h"
 
+// Last: term.h names every terminfo capability as a macro, and one of them
+// would hide the backend's tone().
+#include <term.h>
+#undef tone
+
 namespace qv::platform {
 
 namespace {
@@ -120,11 +125,36 @@ bool localeIsUtf8() {
 
 constexpr char kNotice[] = "Please enlarge the window to at least 80 x 25";
 
+// A terminal that cannot place the cursor (TERM=dumb, a printing terminal)
+// would show the frame as one run of text. Such a terminal is refused before
+// ncurses takes it over, with one line on standard error; looking it up in
+// the terminal database writes nothing to it.
+void refuseUnusableTerminal(const char* termType, int outFd) {
+    const char* term = termType && *termType ? termType : std::getenv("TERM");
+    int status = 0;
+    if (setupterm(termType && *termType ? termType : nullptr, outFd, &status) != OK) {
+        std::fprintf(stderr, "Cannot use the terminal type \"%s\": it is not in the terminal database.\n",
+                     term ? term : "");
+        std::exit(1);
+    }
+    const char* cup = tigetstr("cup");
+    const bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    del_curterm(cur_term);
+    if (!addressable) {
+        std::fprintf(stderr,
+                     "Cannot use the terminal type \"%s\": it cannot move the cursor (terminfo capability "
+                     "\"cup\" missing).\n",
+                     term ? term : "");
+        std::exit(1);
+    }
+}
+
 // ---- the backend -----------------------------------------------------------
 
 class TerminalConsole final : public ConsoleBackend {
 public:
     TerminalConsole(FILE* out, FILE* in, const char* termType) {
+        refuseUnusableTerminal(termType, ::fileno(out));
         std::setlocale(LC_ALL, "");
         utf8_ = localeIsUtf8();
 
