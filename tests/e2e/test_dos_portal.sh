@@ -94,4 +94,17 @@ status=$(wait_exit)
 line13=$(sed -n 13p "$WORK/CONFIG.QV7")
 [ "$line13" = "$(printf '"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r')" ] \
     || fail "CONFIG.QV7 line 13 after quit: $(cat -A "$WORK/CONFIG.QV7" | sed -n 13p)"
+# A DOS-portal code with a sub letter the portal does not know, as a sibling
+# program may pass it: only the key prompt, then the DOS Portal menu.
+tmux -L "$SOCKET" kill-server 2>/dev/null || true
+rm -f "$WORK/exit-status"
+start_program FDx
+wait_for "Press any key to return to Quorvale"
+keys x
+wait_for "TEMPORARILY change the Quorvale data drive"
+keys q
+wait_for "Press ENTER or END key to save all data"
+keys Enter
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status after FDx"
 pass
