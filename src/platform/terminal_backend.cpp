@@ -42,7 +42,8 @@ constexpr int kLuminance[16] = {0, 7, 39, 47, 20, 27, 40, 67, 33, 40, 73, 80, 53
 // does so in curses mode and also while the terminal is handed over: by the
 // time such a signal gets here the program has ended its children, and one
 // ended by force may have left the other screen, keypad mode or a hidden
-// cursor behind.
+// cursor behind. The cursor style is not part of what endwin() puts back:
+// once the program has set one, its reset goes out before endwin().
 
 struct RestoreState {
     volatile sig_atomic_t cursesActive = 0;
@@ -53,12 +54,24 @@ struct RestoreState {
     struct termios modes{};
     char reset[512] = {};
     std::size_t resetLength = 0;
+    std::string styleReset;  // empty when the terminal has no cursor styles
+    bool styleSet = false;
 };
 RestoreState restoreState;
+
+void writeToTerminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(restoreState.outFd, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
 
 void restoreTerminal() {
     if (!restoreState.cursesActive) return;
     restoreState.cursesActive = 0;
+    if (restoreState.styleSet) writeToTerminal(restoreState.styleReset);
+    restoreState.styleSet = false;
     endwin();
 }
 
@@ -101,10 +114,14 @@ void installSignalHandlers() {
     }
 }
 
-// Appends a terminfo string without its padding marks ("$<5>").
-void appendCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+bool capable(const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+// A terminfo string without its padding marks ("$<5>").
+std::string withoutPadding(const char* value) {
+    std::string bytes;
+    if (!capable(value)) return bytes;
     for (const char* p = value; *p; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* close = std::strchr(p, '>');
@@ -113,10 +130,24 @@ void appendCapability(const char* name) {
                 continue;
             }
         }
-        if (restoreState.resetLength + 1 < sizeof restoreState.reset)
-            restoreState.reset[restoreState.resetLength++] = *p;
+        bytes.push_back(*p);
     }
+    return bytes;
 }
+
+void appendReset(const std::string& bytes) {
+    for (char c : bytes)
+        if (restoreState.resetLength + 1 < sizeof restoreState.reset) restoreState.reset[restoreState.resetLength++] = c;
+}
+
+void appendCapability(const char* name) { appendReset(withoutPadding(tigetstr(name))); }
+
+// Cursor styles (the DECSCUSR parameters of terminfo's extended "Ss"): the
+// blinking block and the blinking underline, because the cursor of the PC's
+// text screen always blinked; its shapes were a block in insert mode and an
+// underline in overwrite mode.
+constexpr int kBlockStyle = 1;
+constexpr int kUnderlineStyle = 3;
 
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -137,8 +168,7 @@ void refuseUnusableTerminal(const char* termType, int outFd) {
                      term ? term : "");
         std::exit(1);
     }
-    const char* cup = tigetstr("cup");
-    const bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    const bool addressable = capable(tigetstr("cup"));
     del_curterm(cur_term);
     if (!addressable) {
         std::fprintf(stderr,
@@ -158,6 +188,7 @@ public:
         std::setlocale(LC_ALL, "");
         utf8_ = localeIsUtf8();
 
+        out_ = out;
         restoreState.inFd = ::fileno(in);
         restoreState.outFd = ::fileno(out);
         restoreState.haveModes = ::tcgetattr(restoreState.inFd, &restoreState.modes) == 0;
@@ -187,8 +218,19 @@ public:
         colour_ = has_colors();
         if (colour_) start_color();
 
+        // Without "Ss" the cursor shape is left to cvvis and cnorm; without
+        // "Se" the style's own parameter 0 puts the terminal's default back.
+        const char* setStyle = tigetstr("Ss");
+        if (capable(setStyle)) {
+            blockStyle_ = withoutPadding(tiparm(setStyle, kBlockStyle));
+            underlineStyle_ = withoutPadding(tiparm(setStyle, kUnderlineStyle));
+            const char* resetStyle = tigetstr("Se");
+            restoreState.styleReset = withoutPadding(capable(resetStyle) ? resetStyle : tiparm(setStyle, 0));
+        }
+
         appendCapability("sgr0");
         appendCapability("cnorm");
+        appendReset(restoreState.styleReset);
         appendCapability("rmkx");
         appendCapability("rmcup");
     }
@@ -256,7 +298,8 @@ public:
         keypad(stdscr, TRUE);
         clearok(curscr, TRUE);
         fullRedraw_ = true;
-        shownCursor_ = -1;
+        shownVisibility_ = -1;
+        shownStyle_ = CursorShape::Hidden;
         draw();
     }
 
@@ -309,10 +352,24 @@ private:
         mvwadd_wch(stdscr, row, column, &cc);
     }
 
-    void setCursor(int visibility) {
-        if (visibility == shownCursor_) return;
-        curs_set(visibility);
-        shownCursor_ = visibility;
+    // Shows or hides the cursor; only a change of what the terminal shows
+    // is sent. With cursor styles the shape is the style, otherwise curs_set
+    // 2 (very visible) stands for the block.
+    void setCursor(CursorShape shape) {
+        const bool styled = !blockStyle_.empty();
+        const int visibility = shape == CursorShape::Hidden ? 0 : (styled || shape == CursorShape::Underline ? 1 : 2);
+        if (visibility != shownVisibility_) {
+            curs_set(visibility);
+            shownVisibility_ = visibility;
+            // cnorm may take the blinking back (xterm's holds "\E[?12l"),
+            // so the style is sent again after it.
+            if (visibility != 0) shownStyle_ = CursorShape::Hidden;
+        }
+        if (!styled || shape == CursorShape::Hidden || shape == shownStyle_) return;
+        std::fflush(out_);
+        writeToTerminal(shape == CursorShape::Block ? blockStyle_ : underlineStyle_);
+        shownStyle_ = shape;
+        restoreState.styleSet = true;
     }
 
     // Until the window holds 80 x 25 cells only the notice is shown; keys
@@ -321,7 +378,7 @@ private:
         while (LINES < kRows || COLS < kColumns) {
             werase(stdscr);
             mvwaddnstr(stdscr, 0, 0, kNotice, std::max(0, COLS));
-            setCursor(0);
+            setCursor(CursorShape::Hidden);
             wrefresh(stdscr);
             wtimeout(stdscr, -1);
             wint_t ch = 0;
@@ -345,14 +402,14 @@ private:
         shown_ = last_.cells;
         fullRedraw_ = false;
         if (last_.cursor == CursorShape::Hidden) {
-            setCursor(0);
+            setCursor(CursorShape::Hidden);
             leaveok(stdscr, TRUE);
             wrefresh(stdscr);
         } else {
             leaveok(stdscr, FALSE);
             wmove(stdscr, std::clamp(last_.cursorRow, 1, kRows) - 1, std::clamp(last_.cursorColumn, 1, kColumns) - 1);
             wrefresh(stdscr);
-            setCursor(last_.cursor == CursorShape::Block ? 2 : 1);
+            setCursor(last_.cursor);
         }
     }
 
@@ -398,10 +455,14 @@ private:
     }
 
     SCREEN* screen_ = nullptr;
+    FILE* out_ = nullptr;
     bool utf8_ = true;
     bool colour_ = true;
     bool fullRedraw_ = true;
-    int shownCursor_ = -1;
+    int shownVisibility_ = -1;  // what curs_set last got, -1 unknown
+    // The style last sent (Hidden: none or unknown) and the two to send.
+    CursorShape shownStyle_ = CursorShape::Hidden;
+    std::string blockStyle_, underlineStyle_;
     int quickFailures_ = 0;
     ScreenBuffer last_;
     std::array<Cell, kCells> shown_{};
