@@ -1,7 +1,6 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -285,40 +284,6 @@ int listThroughPager(const std::string& directory) {
     return forkError ? errorNumberOf(forkError) : 0;
 }
 
-bool localeIsUtf8() {
-    const char* codeset = ::nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// The shell starts below what the screen showed, as it did on the text
-// screen: the rows down to the last non-blank one are printed first.
-void printScreenForShell() {
-    const ScreenBuffer& b = screenBuffer();
-    int last = 0;
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c)
-            if (b.at(r, c).ch != ' ' && b.at(r, c).ch != 0) last = r;
-    const bool utf8Terminal = localeIsUtf8();
-    std::string out;
-    for (int r = 1; r <= last; ++r) {
-        int end = kColumns;
-        while (end > 0 && (b.at(r, end).ch == ' ' || b.at(r, end).ch == 0)) --end;
-        for (int c = 1; c <= end; ++c) {
-            unsigned char ch = b.at(r, c).ch;
-            if (utf8Terminal) {
-                appendUtf8(out, glyphOf(ch));
-            } else {
-                out.push_back(asciiFallback(ch));
-            }
-        }
-        out += "\r\n";
-    }
-    if (!out.empty()) {
-        ssize_t ignored = ::write(STDOUT_FILENO, out.data(), out.size());
-        (void)ignored;
-    }
-}
-
 // A directory holding an "EXIT" command, put first on the shell's PATH, so
 // that EXIT typed in upper case, as the screen asks, leaves the shell too.
 std::string makeExitCommandDirectory() {
@@ -471,8 +436,9 @@ int runInteractiveShell() {
     char* argv[] = {shellPath.data(), nullptr};
     char* fallback[] = {fallbackPath.data(), nullptr};
 
-    console().suspend();
-    printScreenForShell();
+    // The shell starts below what the screen showed, as it did on the text
+    // screen.
+    console().suspendShowing(screenBuffer());
     int error = 0;
     {
         KeyboardSignalsIgnored keyboardSignals;

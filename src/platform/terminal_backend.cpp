@@ -156,6 +156,51 @@ bool localeIsUtf8() {
 
 constexpr char kNotice[] = "Please enlarge the window to at least 80 x 25";
 
+// How a DOS attribute is shown: ANSI colours (none on a monochrome
+// terminal), bold for the bright foregrounds a terminal of fewer than 16
+// colours lacks, and on a monochrome one reverse video for text darker than
+// its field.
+struct Look {
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+};
+
+Look lookOf(unsigned char attribute, bool colour, int colours) {
+    const TerminalColour t = terminalColour(attribute);
+    Look look;
+    if (!colour) {
+        const int fg = attribute & 15;
+        const int bg = (attribute >> 4) & 7;
+        look.reverse = kLuminance[bg] > kLuminance[fg];
+        look.bold = fg >= 8;
+    } else {
+        look.foreground = t.foreground;
+        look.background = t.background;
+        if (colours < 16 && look.foreground >= 8) {
+            look.bold = true;
+            look.foreground -= 8;
+        }
+    }
+    look.blink = t.blink;
+    return look;
+}
+
+// The terminfo strings that show a look, from the normal attributes on.
+std::string lookSequence(const Look& look) {
+    std::string bytes = withoutPadding(tigetstr("sgr0"));
+    if (look.bold) bytes += withoutPadding(tigetstr("bold"));
+    if (look.reverse) bytes += withoutPadding(tigetstr("rev"));
+    if (look.blink) bytes += withoutPadding(tigetstr("blink"));
+    const char* foreground = tigetstr("setaf");
+    const char* background = tigetstr("setab");
+    if (look.foreground >= 0 && capable(foreground)) bytes += withoutPadding(tiparm(foreground, look.foreground));
+    if (look.background >= 0 && capable(background)) bytes += withoutPadding(tiparm(background, look.background));
+    return bytes;
+}
+
 // A terminal that cannot place the cursor (TERM=dumb, a printing terminal)
 // would show the frame as one run of text. Such a terminal is refused before
 // ncurses takes it over, with one line on standard error; looking it up in
@@ -236,6 +281,12 @@ public:
     }
 
     ~TerminalConsole() override { restoreTerminal(); }
+
+    void suspendShowing(const ScreenBuffer& buffer) override {
+        const bool wasActive = restoreState.cursesActive;
+        suspend();
+        if (wasActive) writeToTerminal(screenForShell(buffer));
+    }
 
     void present(const ScreenBuffer& buffer) override {
         last_ = buffer;
@@ -318,24 +369,13 @@ private:
     const Style& styleOf(unsigned char attribute) {
         Style& s = styles_[attribute];
         if (s.known) return s;
-        const TerminalColour t = terminalColour(attribute);
-        s.attrs = A_NORMAL;
-        if (!colour_) {
-            // Monochrome: text darker than its field is reverse video.
-            const int fg = attribute & 15;
-            const int bg = (attribute >> 4) & 7;
-            if (kLuminance[bg] > kLuminance[fg]) s.attrs |= A_REVERSE;
-            if (fg >= 8) s.attrs |= A_BOLD;
-        } else {
-            int fg = t.foreground;
-            if (COLORS < 16 && fg >= 8) {
-                s.attrs |= A_BOLD;
-                fg -= 8;
-            }
-            s.pair = alloc_pair(fg, t.background);
+        const Look look = lookOf(attribute, colour_, COLORS);
+        s.attrs = (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL) |
+                  (look.blink ? A_BLINK : A_NORMAL);
+        if (colour_) {
+            s.pair = alloc_pair(look.foreground, look.background);
             if (s.pair < 0) s.pair = 0;
         }
-        if (t.blink) s.attrs |= A_BLINK;
         s.known = true;
         return s;
     }
@@ -370,6 +410,39 @@ private:
         writeToTerminal(shape == CursorShape::Block ? blockStyle_ : underlineStyle_);
         shownStyle_ = shape;
         restoreState.styleSet = true;
+    }
+
+    // The terminal cleared, then the buffer's rows down to the last one
+    // that is not blank, each up to its last character that is not blank,
+    // in their colours; the cursor ends at the start of the next row.
+    std::string screenForShell(const ScreenBuffer& buffer) {
+        auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+        std::string out = withoutPadding(tigetstr("clear"));
+        if (out.empty()) out = withoutPadding(tiparm(tigetstr("cup"), 0, 0)) + withoutPadding(tigetstr("ed"));
+        int last = 0;
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kColumns; ++c)
+                if (!blank(buffer.at(r, c))) last = r;
+        for (int r = 1; r <= last; ++r) {
+            int end = kColumns;
+            while (end > 0 && blank(buffer.at(r, end))) --end;
+            int shown = -1;  // the attribute in force, -1 the normal one
+            for (int c = 1; c <= end; ++c) {
+                const Cell& cell = buffer.at(r, c);
+                if (cell.attr != shown) {
+                    out += lookSequence(lookOf(cell.attr, colour_, COLORS));
+                    shown = cell.attr;
+                }
+                if (utf8_) {
+                    appendUtf8(out, glyphOf(cell.ch));
+                } else {
+                    out.push_back(asciiFallback(cell.ch));
+                }
+            }
+            if (shown >= 0) out += withoutPadding(tigetstr("sgr0"));
+            out += "\r\n";
+        }
+        return out;
     }
 
     // Until the window holds 80 x 25 cells only the notice is shown; keys

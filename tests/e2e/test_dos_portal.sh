@@ -1,17 +1,19 @@
 # The DOS Portal menu: a data path change rewrites CONFIG.QV7 with the
 # temporary path, reads the account names there and shows the path on the
 # status bar; the directory listing runs through the pager; a path made of
-# shell characters is only ever a path; the shell comes back on EXIT.
+# shell characters is only ever a path; the shell starts on a cleared screen
+# under its notice and comes back on EXIT.
 source "$(dirname "$0")/lib.sh"
 install_programs
-export PAGER=less LESS= SHELL=/bin/sh
+export PAGER=less LESS= SHELL=/bin/sh PS1='qvshell$ '
 mkdir -p "$WORK/newdata"
 printf '"Household","Business"\r\n' > "$WORK/newdata/ACCOUNT.QV7"
 weird='-w x;$(touch PWNED)`touch PWNED2`'
 mkdir -p "$WORK/$weird"
 touch "$WORK/$weird/INSIDE.DAT"
 
-start_program F589
+# The terminal shows a line of its own before the program starts.
+new_session "cd '$WORK' && echo 'A line before the program' && env QV7=F589 TERM=screen ./UTILQV7.OVL; echo \$? > exit-status; sleep 60"
 wait_for "Add data"
 
 # DD from the menu: type a relative path, which keeps its case.
@@ -73,9 +75,16 @@ wait_for "Press any key to return to Quorvale"
 keys x
 wait_for "TEMPORARILY change the Quorvale data drive"
 
-# DE: the shell starts under the notice and EXIT comes back.
+# DE: the shell starts on a cleared screen under the notice, which is in
+# the warning colours (entries 3 and 4: red on light grey), and EXIT comes
+# back.
 keys e
-wait_for "Type EXIT to return to Quorvale"
+wait_for "qvshell\$"
+[ "$(screen | head -2)" = "$(printf 'Type EXIT to return to Quorvale\nqvshell$')" ] \
+    || fail "the shell's screen does not begin with the notice and the prompt"
+refute "A line before the program"
+tmux -L "$SOCKET" capture-pane -p -e -t "$SESSION" | head -1 | grep -qF $'\e[31m\e[47mType EXIT to return to Quorvale' \
+    || fail "the notice's colours: $(tmux -L "$SOCKET" capture-pane -p -e -t "$SESSION" | head -1 | cat -v)"
 keys -l "touch SHELLRAN"
 keys Enter
 keys -l "EXIT"
