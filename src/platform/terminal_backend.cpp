@@ -137,7 +137,8 @@ std::string withoutPadding(const char* value) {
 
 void appendReset(const std::string& bytes) {
     for (char c : bytes)
-        if (restoreState.resetLength + 1 < sizeof restoreState.reset) restoreState.reset[restoreState.resetLength++] = c;
+        if (restoreState.resetLength + 1 < sizeof restoreState.reset)
+            restoreState.reset[restoreState.resetLength++] = c;
 }
 
 void appendCapability(const char* name) { appendReset(withoutPadding(tigetstr(name))); }

@@ -1,12 +1,14 @@
 # The DOS Portal menu: a data path change rewrites CONFIG.QV7 with the
 # temporary path, reads the account names there and shows the path on the
-# status bar; the directory listing runs through the pager; a path made of
-# shell characters is only ever a path; the shell starts on a cleared screen
+# status bar; the directory listing is paged on the screen and its last page
+# stays there above the key prompt; a path made of shell characters is only
+# ever a path; the shell starts on a cleared screen
 # under its notice and comes back on EXIT.
 source "$(dirname "$0")/lib.sh"
 install_programs
-export PAGER=less LESS= SHELL=/bin/sh PS1='qvshell$ '
-mkdir -p "$WORK/newdata"
+export SHELL=/bin/sh PS1='qvshell$ '
+mkdir -p "$WORK/newdata" "$WORK/many"
+for i in $(seq -w 1 40); do touch "$WORK/many/FILE$i.DAT"; done
 printf '"Household","Business"\r\n' > "$WORK/newdata/ACCOUNT.QV7"
 weird='-w x;$(touch PWNED)`touch PWNED2`'
 mkdir -p "$WORK/$weird"
@@ -38,11 +40,32 @@ keys Escape
 wait_gone "Enter Data Drive & Path:"
 wait_for "│newdata"
 
-# Dd: the listing of the data directory in the pager, then the key prompt.
+# Dd: the listing of the data directory, one page: it stays on the screen
+# with the key prompt under it.
 keys a
-wait_for "ACCOUNT.QV7"
-keys q
 wait_for "Press any key to return to Quorvale"
+[ "$(screen | head -1)" = " Directory of newdata/" ] || fail "the listing's heading"
+screen | grep -q -- "-.* ACCOUNT.QV7$" || fail "the listing does not show ACCOUNT.QV7"
+keys x
+wait_for "TEMPORARILY change the Quorvale data drive"
+
+# A listing longer than a screen waits under each full page, as DIR /P did;
+# the last page stays.
+keys d
+wait_for "Enter Data Drive & Path:"
+keys -l "many"
+keys Enter
+wait_for "│many"
+keys a
+wait_for "Press any key to continue . . ."
+screen | grep -q "FILE21.DAT$" || fail "the first page does not end with FILE21.DAT"
+refute "FILE22.DAT"
+refute "Press any key to return to Quorvale"
+keys x
+wait_for "Press any key to return to Quorvale"
+[ "$(screen | head -1 | sed 's/.* //')" = FILE22.DAT ] || fail "the last page does not begin with FILE22.DAT"
+screen | grep -q "FILE40.DAT$" || fail "the last page does not show FILE40.DAT"
+refute "Press any key to continue"
 keys x
 wait_for "TEMPORARILY change the Quorvale data drive"
 
@@ -54,9 +77,8 @@ keys -l -- "$weird"
 keys Enter
 wait_gone "Enter Data Drive & Path:"
 keys a
-wait_for "INSIDE.DAT"
-keys q
 wait_for "Press any key to return to Quorvale"
+wait_for "INSIDE.DAT"
 keys x
 wait_for "TEMPORARILY change the Quorvale data drive"
 [ ! -e "$WORK/PWNED" ] && [ ! -e "$WORK/PWNED2" ] || fail "a path was run as a command"
@@ -69,9 +91,8 @@ keys -l "missing"
 keys Enter
 wait_gone "Enter Data Drive & Path:"
 keys a
-wait_for "No such file or directory"
-keys q
 wait_for "Press any key to return to Quorvale"
+wait_for "No such file or directory"
 keys x
 wait_for "TEMPORARILY change the Quorvale data drive"
 
