@@ -209,20 +209,18 @@ std::string lookSequence(const Look& look) {
 void refuseUnusableTerminal(const char* termType, int outFd) {
     const char* term = termType && *termType ? termType : std::getenv("TERM");
     int status = 0;
+    const char* missing = nullptr;
     if (setupterm(termType && *termType ? termType : nullptr, outFd, &status) != OK) {
-        std::fprintf(stderr, "Cannot use the terminal type \"%s\": it is not in the terminal database.\n",
-                     term ? term : "");
-        std::exit(1);
+        missing = status == 1   ? "it is a printing terminal (terminfo capability \"hc\")"
+                  : status == 0 ? "it is not in the terminal database, or too generic"
+                                : "no terminal database was found";
+    } else {
+        if (!capable(tigetstr("cup"))) missing = "it cannot move the cursor (terminfo capability \"cup\" missing)";
+        del_curterm(cur_term);
     }
-    const bool addressable = capable(tigetstr("cup"));
-    del_curterm(cur_term);
-    if (!addressable) {
-        std::fprintf(stderr,
-                     "Cannot use the terminal type \"%s\": it cannot move the cursor (terminfo capability "
-                     "\"cup\" missing).\n",
-                     term ? term : "");
-        std::exit(1);
-    }
+    if (!missing) return;
+    std::fprintf(stderr, "Cannot use the terminal type \"%s\": %s.\n", term ? term : "", missing);
+    std::exit(1);
 }
 
 // ---- the backend -----------------------------------------------------------
