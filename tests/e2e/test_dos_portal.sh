@@ -2,8 +2,9 @@
 # temporary path, reads the account names there and shows the path on the
 # status bar; the directory listing is paged on the screen and its last page
 # stays there above the key prompt; a path made of shell characters is only
-# ever a path; the shell starts on a cleared screen
-# under its notice and comes back on EXIT.
+# ever a path; the shell starts on a cleared screen under its notice and
+# comes back on EXIT; a sub letter the portal does not know ends with the
+# key prompt.
 source "$(dirname "$0")/lib.sh"
 install_programs
 export SHELL=/bin/sh PS1='qvshell$ '
