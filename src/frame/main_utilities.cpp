@@ -7,6 +7,9 @@
 
 int main() {
     try {
+        // The terminal first: one that cannot be used is refused before
+        // anything else happens.
+        qv::platform::console();
         qv::startUp();
         qv::dispatchLoop();
     } catch (const std::exception& e) {

@@ -32,27 +32,21 @@ namespace {
 // Location numbers of the steps that may fail.
 constexpr int kLocationQv7 = 1105;
 
-// Functions of this program by selection code. A code that is not listed
-// names no function and leads back to the menu bar without a message.
+// Functions of this program by selection code, apart from the DOS portal,
+// which takes any sub letter. A code that is not listed names no function
+// and leads back to the menu bar without a message.
 struct FunctionEntry {
     std::string_view code;
     void (*run)();
 };
 
 void runNewDataDisk() { newDataDisk(g.activeAccount, g.activeSubAccount); }
-template <char SubLetter>
-void runDosPortal() { dosPortal(SubLetter, g.activeAccount, g.activeSubAccount); }
 
 constexpr FunctionEntry kFunctions[] = {
     {"UN", runNewDataDisk},
     {"UE", ExportData},
     {"Ui", ImportData},
     {"UT", TransferData},
-    {"DD", runDosPortal<'D'>},
-    {"Dd", runDosPortal<'d'>},
-    {"DP", runDosPortal<'P'>},
-    {"Dp", runDosPortal<'p'>},
-    {"DE", runDosPortal<'E'>},
     {"PC", RunCheckingGraph},
     {"PI", RunInvestmentGraph},
     {"WB", BatchCheckPrint},
@@ -206,7 +200,10 @@ void dispatchOnce() {
         g.checkCounter = 0;
         g.checkOption1 = g.checkOption2 = "N";
     }
-    if (mainLetter == 'D' || mainLetter == 'P' || mainLetter == 'U' || mainLetter == 'W') {
+    // The portal takes every sub letter: one it does not know still ends
+    // with its key prompt.
+    if (mainLetter == 'D') dosPortal(subLetter, g.activeAccount, g.activeSubAccount);
+    if (mainLetter == 'P' || mainLetter == 'U' || mainLetter == 'W') {
         std::string selection{mainLetter, subLetter};
         if (auto run = functionFor(selection)) run();
     }

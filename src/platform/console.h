@@ -58,9 +58,13 @@ struct ConsoleBackend {
     // Sounds (or, at 20000 Hz and above, only waits) for ticks / 18.2 s.
     virtual void tone(int frequency, double ticks) = 0;
     virtual ClockTime now() = 0;
-    // Hands the terminal to another program (shell, pager, loader) and back.
+    // Hands the terminal to another program (shell, loader) and back.
     virtual void suspend() = 0;
     virtual void resume() = 0;
+    // Hands it over cleared and showing the buffer's rows down to the last
+    // one that is not blank, in their colours, with the cursor at the start
+    // of the next row: a shell starts below what the screen showed.
+    virtual void suspendShowing(const ScreenBuffer&) { suspend(); }
     // Restores the terminal and ends the process with the exit code.
     [[noreturn]] virtual void endProgram(int exitCode) = 0;
 };

@@ -1,7 +1,6 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,17 +92,16 @@ void removeExitCommandDirectory(const std::string& directory) {
     ::rmdir(directory.c_str());
 }
 
-// While a shell or a listing owns the terminal, an order to end this program
-// (SIGTERM, SIGHUP) must not leave them behind on it. The two signals stay
-// blocked while the children run and are taken where the program waits for
-// them, so that the program ends the children itself, outside any handler:
-// SIGTERM first (a pager then puts the terminal back itself), SIGHUP after a
-// moment (an interactive shell ignores SIGTERM) and SIGKILL when they outlive
-// both. Only when none of them is left to write to the terminal, at the end
-// of the watch, does it take the terminal back, remove the shell's EXIT
-// directory and let the signal take its normal course: through the console's
-// exit path, which resets the terminal whatever state a child left it in
-// (one ended by SIGHUP or SIGKILL has not put it back).
+// While a shell owns the terminal, an order to end this program (SIGTERM,
+// SIGHUP) must not leave it behind on it. The two signals stay blocked while
+// the children run and are taken where the program waits for them, so that
+// the program ends the children itself, outside any handler: SIGTERM first,
+// SIGHUP after a moment (an interactive shell ignores SIGTERM) and SIGKILL
+// when they outlive both. Only when none of them is left to write to the
+// terminal, at the end of the watch, does it take the terminal back, remove
+// the shell's EXIT directory and let the signal take its normal course:
+// through the console's exit path, which resets the terminal whatever state
+// a child left it in (one ended by SIGHUP or SIGKILL has not put it back).
 class ChildrenOnTerminal {
 public:
     explicit ChildrenOnTerminal(std::string exitDirectory = "") : exitDirectory_(std::move(exitDirectory)) {
@@ -203,45 +201,10 @@ struct Arguments {
     }
     Arguments(const Arguments&) = delete;
     Arguments& operator=(const Arguments&) = delete;
-    bool empty() const { return words.empty(); }
     void exec() const {
         if (!words.empty()) ::execvp(pointers[0], pointers.data());
     }
 };
-
-std::vector<std::string> splitWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.push_back(c);
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
-}
-
-// Pager child: $PAGER, else less, else more, else the text as it comes.
-[[noreturn]] void runPager(const Arguments& userPager, const Arguments& less, const Arguments& more) {
-    userPager.exec();
-    less.exec();
-    more.exec();
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(STDOUT_FILENO, buffer + done, static_cast<std::size_t>(n - done));
-            if (w <= 0) ::_exit(1);
-            done += w;
-        }
-    }
-    ::_exit(0);
-}
 
 int directoryError(const std::string& directory) {
     struct stat st{};
@@ -249,73 +212,101 @@ int directoryError(const std::string& directory) {
     return S_ISDIR(st.st_mode) ? 0 : kPathNotFound;
 }
 
-int listThroughPager(const std::string& directory) {
-    const char* pagerVariable = std::getenv("PAGER");
+// What ls writes for the directory, its messages included. It runs with
+// its output to a pipe, so it never touches the terminal; the directory is
+// an argument of its own. Returns an error number when ls cannot be run.
+int readListing(const std::string& directory, std::string& text) {
     const Arguments lister{{"ls", "-l", "--", directory}};
-    const Arguments userPager{splitWords(pagerVariable ? pagerVariable : "")};
-    const Arguments less{{"less"}};
-    const Arguments more{{"more"}};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return errorNumberOf(errno);
-    KeyboardSignalsIgnored keyboardSignals;
-    ChildrenOnTerminal children;
-    pid_t listerPid = ::fork();
-    if (listerPid == 0) {
+    int output[2], report[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return errorNumberOf(errno);
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int err = errno;
+        ::close(output[0]);
+        ::close(output[1]);
+        return errorNumberOf(err);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
         resetChildSignals();
-        // ls reports a missing directory itself; its message belongs in the
-        // pager with the rest.
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::dup2(fds[1], STDERR_FILENO);
+        const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
         lister.exec();
+        // The failed exec is told through the report pipe, which a
+        // successful one closes unwritten.
+        const int err = errno;
+        ssize_t ignored = ::write(report[1], &err, sizeof err);
+        (void)ignored;
         ::_exit(127);
     }
-    children.add(listerPid);
-    pid_t pagerPid = listerPid > 0 ? ::fork() : -1;
-    if (pagerPid == 0) {
-        resetChildSignals();
-        ::dup2(fds[0], STDIN_FILENO);
-        runPager(userPager, less, more);
+    const int forkError = pid < 0 ? errno : 0;
+    ::close(output[1]);
+    ::close(report[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    children.add(pagerPid);
-    int forkError = listerPid < 0 || pagerPid < 0 ? errno : 0;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (listerPid > 0) children.wait(listerPid);
-    if (pagerPid > 0) children.wait(pagerPid);
-    return forkError ? errorNumberOf(forkError) : 0;
+    int execError = 0;
+    if (pid > 0 && ::read(report[0], &execError, sizeof execError) != static_cast<ssize_t>(sizeof execError))
+        execError = 0;
+    ::close(output[0]);
+    ::close(report[0]);
+    while (pid > 0 && ::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) continue;
+    if (forkError) return errorNumberOf(forkError);
+    return execError ? errorNumberOf(execError) : 0;
 }
 
-bool localeIsUtf8() {
-    const char* codeset = ::nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+// The rows of the screen that a listing takes: a line longer than a row
+// goes on in the next ones.
+std::vector<std::string> screenRows(const std::string& cp437Text) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < cp437Text.size()) {
+        std::size_t end = cp437Text.find('\n', start);
+        if (end == std::string::npos) end = cp437Text.size();
+        std::string_view line(cp437Text.data() + start, end - start);
+        do {
+            rows.emplace_back(line.substr(0, kColumns));
+            line.remove_prefix(std::min<std::size_t>(line.size(), kColumns));
+        } while (!line.empty());
+        start = end + 1;
+    }
+    return rows;
 }
 
-// The shell starts below what the screen showed, as it did on the text
-// screen: the rows down to the last non-blank one are printed first.
-void printScreenForShell() {
-    const ScreenBuffer& b = screenBuffer();
-    int last = 0;
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c)
-            if (b.at(r, c).ch != ' ' && b.at(r, c).ch != 0) last = r;
-    const bool utf8Terminal = localeIsUtf8();
-    std::string out;
-    for (int r = 1; r <= last; ++r) {
-        int end = kColumns;
-        while (end > 0 && (b.at(r, end).ch == ' ' || b.at(r, end).ch == 0)) --end;
-        for (int c = 1; c <= end; ++c) {
-            unsigned char ch = b.at(r, c).ch;
-            if (utf8Terminal) {
-                appendUtf8(out, glyphOf(ch));
-            } else {
-                out.push_back(asciiFallback(ch));
-            }
+// Light grey on black, as DOS wrote the output of its commands.
+constexpr unsigned char kListingAttribute = 7;
+constexpr char kMorePrompt[] = "Press any key to continue . . .";
+
+void putRow(int row, std::string_view text) {
+    for (int c = 1; c <= kColumns; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c - 1);
+        const unsigned char ch = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+        screenBuffer().at(row, c) = Cell{ch, kListingAttribute};
+    }
+}
+
+// Shows the rows a screen at a time, as DIR /P did: rows 1-24, and under a
+// page that more follow the prompt, on row 25, until a key is pressed (Esc
+// ends the listing there). The last page stays on the screen.
+void showPaged(const std::vector<std::string>& rows) {
+    constexpr std::size_t kPageRows = kRows - 1;
+    screenBuffer().cursor = CursorShape::Hidden;
+    for (std::size_t first = 0;; first += kPageRows) {
+        for (int r = 1; r <= kRows; ++r) {
+            const std::size_t i = first + static_cast<std::size_t>(r - 1);
+            putRow(r, r <= static_cast<int>(kPageRows) && i < rows.size() ? std::string_view(rows[i]) : "");
         }
-        out += "\r\n";
-    }
-    if (!out.empty()) {
-        ssize_t ignored = ::write(STDOUT_FILENO, out.data(), out.size());
-        (void)ignored;
+        if (first + kPageRows >= rows.size()) return;
+        putRow(kRows, kMorePrompt);
+        std::string key;
+        while (key.empty()) key = readKey(1000);
+        putRow(kRows, "");
+        if (key == "\x1b") return;
     }
 }
 
@@ -405,10 +396,12 @@ int startProgram(const std::string& path) {
 int showDirectoryListing(const std::string& path) {
     if (commandRunner) return commandRunner("directory", path);
     const std::string directory = path.empty() ? "." : path;
-    console().suspend();
-    int error = listThroughPager(directory);
-    console().resume();
-    return error ? error : directoryError(directory);
+    presentScreen();  // the cleared screen, while ls works
+    std::string text;
+    const int error = readListing(directory, text);
+    if (error) return error;
+    showPaged(screenRows(cp437(" Directory of " + directory + "\n\n" + text)));
+    return directoryError(directory);
 }
 
 int showPatternListing(const std::string& path, const std::string& extension) {
@@ -471,8 +464,9 @@ int runInteractiveShell() {
     char* argv[] = {shellPath.data(), nullptr};
     char* fallback[] = {fallbackPath.data(), nullptr};
 
-    console().suspend();
-    printScreenForShell();
+    // The shell starts below what the screen showed, as it did on the text
+    // screen.
+    console().suspendShowing(screenBuffer());
     int error = 0;
     {
         KeyboardSignalsIgnored keyboardSignals;

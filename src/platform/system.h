@@ -20,8 +20,10 @@ int startProgram(const std::string& path);
 // would on failure, or 0 to report that the start succeeded).
 void setProgramLoader(std::function<int(const std::string&)> loader);
 
-// "DIR " + path + "/P": the platform's listing of the directory through a
-// pager. Paths are passed as arguments, never through a shell.
+// "DIR " + path + "/P": `ls -l` of the directory on the screen, a page at a
+// time as DIR /P showed it: "Press any key to continue . . ." under every
+// full page (Esc ends the listing there); the last page stays on the screen.
+// Paths are passed as arguments, never through a shell.
 int showDirectoryListing(const std::string& path);
 // "DIR " + path + "*" + extension: the matching files, scrolling on screen.
 int showPatternListing(const std::string& path, const std::string& extension);

@@ -19,6 +19,11 @@
 
 #include "platform/glyphs.h"
 
+// Last: term.h names every terminfo capability as a macro, and one of them
+// would hide the backend's tone().
+#include <term.h>
+#undef tone
+
 namespace qv::platform {
 
 namespace {
@@ -37,7 +42,8 @@ constexpr int kLuminance[16] = {0, 7, 39, 47, 20, 27, 40, 67, 33, 40, 73, 80, 53
 // does so in curses mode and also while the terminal is handed over: by the
 // time such a signal gets here the program has ended its children, and one
 // ended by force may have left the other screen, keypad mode or a hidden
-// cursor behind.
+// cursor behind. The cursor style is not part of what endwin() puts back:
+// once the program has set one, its reset goes out before endwin().
 
 struct RestoreState {
     volatile sig_atomic_t cursesActive = 0;
@@ -48,12 +54,24 @@ struct RestoreState {
     struct termios modes{};
     char reset[512] = {};
     std::size_t resetLength = 0;
+    std::string styleReset;  // empty when the terminal has no cursor styles
+    bool styleSet = false;
 };
 RestoreState restoreState;
+
+void writeToTerminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(restoreState.outFd, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
 
 void restoreTerminal() {
     if (!restoreState.cursesActive) return;
     restoreState.cursesActive = 0;
+    if (restoreState.styleSet) writeToTerminal(restoreState.styleReset);
+    restoreState.styleSet = false;
     endwin();
 }
 
@@ -96,10 +114,14 @@ void installSignalHandlers() {
     }
 }
 
-// Appends a terminfo string without its padding marks ("$<5>").
-void appendCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+bool capable(const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+// A terminfo string without its padding marks ("$<5>").
+std::string withoutPadding(const char* value) {
+    std::string bytes;
+    if (!capable(value)) return bytes;
     for (const char* p = value; *p; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* close = std::strchr(p, '>');
@@ -108,10 +130,25 @@ void appendCapability(const char* name) {
                 continue;
             }
         }
-        if (restoreState.resetLength + 1 < sizeof restoreState.reset)
-            restoreState.reset[restoreState.resetLength++] = *p;
+        bytes.push_back(*p);
     }
+    return bytes;
 }
+
+void appendReset(const std::string& bytes) {
+    for (char c : bytes)
+        if (restoreState.resetLength + 1 < sizeof restoreState.reset)
+            restoreState.reset[restoreState.resetLength++] = c;
+}
+
+void appendCapability(const char* name) { appendReset(withoutPadding(tigetstr(name))); }
+
+// Cursor styles (the DECSCUSR parameters of terminfo's extended "Ss"): the
+// blinking block and the blinking underline, because the cursor of the PC's
+// text screen always blinked; its shapes were a block in insert mode and an
+// underline in overwrite mode.
+constexpr int kBlockStyle = 1;
+constexpr int kUnderlineStyle = 3;
 
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -120,14 +157,82 @@ bool localeIsUtf8() {
 
 constexpr char kNotice[] = "Please enlarge the window to at least 80 x 25";
 
+// How a DOS attribute is shown: ANSI colours (none on a monochrome
+// terminal), bold for the bright foregrounds a terminal of fewer than 16
+// colours lacks, and on a monochrome one reverse video for text darker than
+// its field.
+struct Look {
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+};
+
+Look lookOf(unsigned char attribute, bool colour, int colours) {
+    const TerminalColour t = terminalColour(attribute);
+    Look look;
+    if (!colour) {
+        const int fg = attribute & 15;
+        const int bg = (attribute >> 4) & 7;
+        look.reverse = kLuminance[bg] > kLuminance[fg];
+        look.bold = fg >= 8;
+    } else {
+        look.foreground = t.foreground;
+        look.background = t.background;
+        if (colours < 16 && look.foreground >= 8) {
+            look.bold = true;
+            look.foreground -= 8;
+        }
+    }
+    look.blink = t.blink;
+    return look;
+}
+
+// The terminfo strings that show a look, from the normal attributes on.
+std::string lookSequence(const Look& look) {
+    std::string bytes = withoutPadding(tigetstr("sgr0"));
+    if (look.bold) bytes += withoutPadding(tigetstr("bold"));
+    if (look.reverse) bytes += withoutPadding(tigetstr("rev"));
+    if (look.blink) bytes += withoutPadding(tigetstr("blink"));
+    const char* foreground = tigetstr("setaf");
+    const char* background = tigetstr("setab");
+    if (look.foreground >= 0 && capable(foreground)) bytes += withoutPadding(tiparm(foreground, look.foreground));
+    if (look.background >= 0 && capable(background)) bytes += withoutPadding(tiparm(background, look.background));
+    return bytes;
+}
+
+// A terminal that cannot place the cursor (TERM=dumb, a printing terminal)
+// would show the frame as one run of text. Such a terminal is refused before
+// ncurses takes it over, with one line on standard error; looking it up in
+// the terminal database writes nothing to it.
+void refuseUnusableTerminal(const char* termType, int outFd) {
+    const char* term = termType && *termType ? termType : std::getenv("TERM");
+    int status = 0;
+    const char* missing = nullptr;
+    if (setupterm(termType && *termType ? termType : nullptr, outFd, &status) != OK) {
+        missing = status == 1   ? "it is a printing terminal (terminfo capability \"hc\")"
+                  : status == 0 ? "it is not in the terminal database, or too generic"
+                                : "no terminal database was found";
+    } else {
+        if (!capable(tigetstr("cup"))) missing = "it cannot move the cursor (terminfo capability \"cup\" missing)";
+        del_curterm(cur_term);
+    }
+    if (!missing) return;
+    std::fprintf(stderr, "Cannot use the terminal type \"%s\": %s.\n", term ? term : "", missing);
+    std::exit(1);
+}
+
 // ---- the backend -----------------------------------------------------------
 
 class TerminalConsole final : public ConsoleBackend {
 public:
     TerminalConsole(FILE* out, FILE* in, const char* termType) {
+        refuseUnusableTerminal(termType, ::fileno(out));
         std::setlocale(LC_ALL, "");
         utf8_ = localeIsUtf8();
 
+        out_ = out;
         restoreState.inFd = ::fileno(in);
         restoreState.outFd = ::fileno(out);
         restoreState.haveModes = ::tcgetattr(restoreState.inFd, &restoreState.modes) == 0;
@@ -157,13 +262,30 @@ public:
         colour_ = has_colors();
         if (colour_) start_color();
 
+        // Without "Ss" the cursor shape is left to cvvis and cnorm; without
+        // "Se" the style's own parameter 0 puts the terminal's default back.
+        const char* setStyle = tigetstr("Ss");
+        if (capable(setStyle)) {
+            blockStyle_ = withoutPadding(tiparm(setStyle, kBlockStyle));
+            underlineStyle_ = withoutPadding(tiparm(setStyle, kUnderlineStyle));
+            const char* resetStyle = tigetstr("Se");
+            restoreState.styleReset = withoutPadding(capable(resetStyle) ? resetStyle : tiparm(setStyle, 0));
+        }
+
         appendCapability("sgr0");
         appendCapability("cnorm");
+        appendReset(restoreState.styleReset);
         appendCapability("rmkx");
         appendCapability("rmcup");
     }
 
     ~TerminalConsole() override { restoreTerminal(); }
+
+    void suspendShowing(const ScreenBuffer& buffer) override {
+        const bool wasActive = restoreState.cursesActive;
+        suspend();
+        if (wasActive) writeToTerminal(screenForShell(buffer));
+    }
 
     void present(const ScreenBuffer& buffer) override {
         last_ = buffer;
@@ -226,7 +348,8 @@ public:
         keypad(stdscr, TRUE);
         clearok(curscr, TRUE);
         fullRedraw_ = true;
-        shownCursor_ = -1;
+        shownVisibility_ = -1;
+        shownStyle_ = CursorShape::Hidden;
         draw();
     }
 
@@ -245,24 +368,13 @@ private:
     const Style& styleOf(unsigned char attribute) {
         Style& s = styles_[attribute];
         if (s.known) return s;
-        const TerminalColour t = terminalColour(attribute);
-        s.attrs = A_NORMAL;
-        if (!colour_) {
-            // Monochrome: text darker than its field is reverse video.
-            const int fg = attribute & 15;
-            const int bg = (attribute >> 4) & 7;
-            if (kLuminance[bg] > kLuminance[fg]) s.attrs |= A_REVERSE;
-            if (fg >= 8) s.attrs |= A_BOLD;
-        } else {
-            int fg = t.foreground;
-            if (COLORS < 16 && fg >= 8) {
-                s.attrs |= A_BOLD;
-                fg -= 8;
-            }
-            s.pair = alloc_pair(fg, t.background);
+        const Look look = lookOf(attribute, colour_, COLORS);
+        s.attrs = (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL) |
+                  (look.blink ? A_BLINK : A_NORMAL);
+        if (colour_) {
+            s.pair = alloc_pair(look.foreground, look.background);
             if (s.pair < 0) s.pair = 0;
         }
-        if (t.blink) s.attrs |= A_BLINK;
         s.known = true;
         return s;
     }
@@ -279,10 +391,57 @@ private:
         mvwadd_wch(stdscr, row, column, &cc);
     }
 
-    void setCursor(int visibility) {
-        if (visibility == shownCursor_) return;
-        curs_set(visibility);
-        shownCursor_ = visibility;
+    // Shows or hides the cursor; only a change of what the terminal shows
+    // is sent. With cursor styles the shape is the style, otherwise curs_set
+    // 2 (very visible) stands for the block.
+    void setCursor(CursorShape shape) {
+        const bool styled = !blockStyle_.empty();
+        const int visibility = shape == CursorShape::Hidden ? 0 : (styled || shape == CursorShape::Underline ? 1 : 2);
+        if (visibility != shownVisibility_) {
+            curs_set(visibility);
+            shownVisibility_ = visibility;
+            // cnorm may take the blinking back (xterm's holds "\E[?12l"),
+            // so the style is sent again after it.
+            if (visibility != 0) shownStyle_ = CursorShape::Hidden;
+        }
+        if (!styled || shape == CursorShape::Hidden || shape == shownStyle_) return;
+        std::fflush(out_);
+        writeToTerminal(shape == CursorShape::Block ? blockStyle_ : underlineStyle_);
+        shownStyle_ = shape;
+        restoreState.styleSet = true;
+    }
+
+    // The terminal cleared, then the buffer's rows down to the last one
+    // that is not blank, each up to its last character that is not blank,
+    // in their colours; the cursor ends at the start of the next row.
+    std::string screenForShell(const ScreenBuffer& buffer) {
+        auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+        std::string out = withoutPadding(tigetstr("clear"));
+        if (out.empty()) out = withoutPadding(tiparm(tigetstr("cup"), 0, 0)) + withoutPadding(tigetstr("ed"));
+        int last = 0;
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kColumns; ++c)
+                if (!blank(buffer.at(r, c))) last = r;
+        for (int r = 1; r <= last; ++r) {
+            int end = kColumns;
+            while (end > 0 && blank(buffer.at(r, end))) --end;
+            int shown = -1;  // the attribute in force, -1 the normal one
+            for (int c = 1; c <= end; ++c) {
+                const Cell& cell = buffer.at(r, c);
+                if (cell.attr != shown) {
+                    out += lookSequence(lookOf(cell.attr, colour_, COLORS));
+                    shown = cell.attr;
+                }
+                if (utf8_) {
+                    appendUtf8(out, glyphOf(cell.ch));
+                } else {
+                    out.push_back(asciiFallback(cell.ch));
+                }
+            }
+            if (shown >= 0) out += withoutPadding(tigetstr("sgr0"));
+            out += "\r\n";
+        }
+        return out;
     }
 
     // Until the window holds 80 x 25 cells only the notice is shown; keys
@@ -291,7 +450,7 @@ private:
         while (LINES < kRows || COLS < kColumns) {
             werase(stdscr);
             mvwaddnstr(stdscr, 0, 0, kNotice, std::max(0, COLS));
-            setCursor(0);
+            setCursor(CursorShape::Hidden);
             wrefresh(stdscr);
             wtimeout(stdscr, -1);
             wint_t ch = 0;
@@ -315,14 +474,14 @@ private:
         shown_ = last_.cells;
         fullRedraw_ = false;
         if (last_.cursor == CursorShape::Hidden) {
-            setCursor(0);
+            setCursor(CursorShape::Hidden);
             leaveok(stdscr, TRUE);
             wrefresh(stdscr);
         } else {
             leaveok(stdscr, FALSE);
             wmove(stdscr, std::clamp(last_.cursorRow, 1, kRows) - 1, std::clamp(last_.cursorColumn, 1, kColumns) - 1);
             wrefresh(stdscr);
-            setCursor(last_.cursor == CursorShape::Block ? 2 : 1);
+            setCursor(last_.cursor);
         }
     }
 
@@ -368,10 +527,14 @@ private:
     }
 
     SCREEN* screen_ = nullptr;
+    FILE* out_ = nullptr;
     bool utf8_ = true;
     bool colour_ = true;
     bool fullRedraw_ = true;
-    int shownCursor_ = -1;
+    int shownVisibility_ = -1;  // what curs_set last got, -1 unknown
+    // The style last sent (Hidden: none or unknown) and the two to send.
+    CursorShape shownStyle_ = CursorShape::Hidden;
+    std::string blockStyle_, underlineStyle_;
     int quickFailures_ = 0;
     ScreenBuffer last_;
     std::array<Cell, kCells> shown_{};

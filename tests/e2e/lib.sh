@@ -52,6 +52,10 @@ start_program() {
 
 screen() { tmux -L "$SOCKET" capture-pane -p -t "$SESSION"; }
 
+# From now on every byte that the programs in the pane write to their
+# terminal is copied into the file, as written (escape sequences included).
+pipe_pane() { tmux -L "$SOCKET" pipe-pane -O -t "$SESSION" "cat > '$1'"; }
+
 keys() { tmux -L "$SOCKET" send-keys -t "$SESSION" "$@"; }
 
 # Waits until the screen shows the text (a fixed string).

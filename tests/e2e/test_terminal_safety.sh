@@ -1,13 +1,15 @@
-# SIGTERM, SIGHUP and a closed terminal while the program shows a form, runs
-# a shell or shows a listing in the pager: afterwards the pane's terminal is
-# in the modes it had before (canonical input, echo), on the normal screen,
-# with the cursor visible and the keypad back in normal mode; no shell or
-# pager is left behind, the shell's EXIT directory is gone and CONFIG.QV7 is
-# as it was.
+# SIGTERM, SIGHUP and a closed terminal while the program shows a form or a
+# directory listing, or runs a shell: afterwards the pane's terminal is in
+# the modes it had before (canonical input, echo), on the normal screen,
+# with the cursor visible and the keypad back in normal mode; no shell is
+# left behind, the shell's EXIT directory is gone and CONFIG.QV7 is as it
+# was.
 source "$(dirname "$0")/lib.sh"
 install_programs
 mkdir -p "$WORK/tmp"
 cp "$WORK/CONFIG.QV7" "$WORK/config.before"
+# Enough files for a listing of more than one page.
+for i in $(seq -w 1 30); do touch "$WORK/LIST$i.TXT"; done
 
 # A session of its own keeps the tmux server up while the test sessions are
 # closed and opened again (a server that exits with its last session races
@@ -15,18 +17,18 @@ cp "$WORK/CONFIG.QV7" "$WORK/config.before"
 tmux -L "$SOCKET" -f /dev/null new-session -d -s keeper -x 80 -y 25 "sleep 600"
 
 # The pane records its terminal modes before and after the program, which
-# runs with the given shell and pager (less unless told).
+# runs with the given shell.
 start_watched() {
-    local shell="$1" pager="${2:-less}"
+    local shell="$1"
     tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
     rm -f "$WORK/exit-status" "$WORK/stty-before" "$WORK/stty-after"
-    new_session "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell PAGER=$pager LESS= TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
+    new_session "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
     wait_for "Hit first capital letter to choose"
 }
 
 pane() { tmux -L "$SOCKET" display-message -p -t "$SESSION" "$1"; }
 
-# The process the program started (shell or pager), when there is one.
+# The process the program started (the shell), when there is one.
 child_of() { pgrep -P "$1" | head -1 || true; }
 
 gone() {
@@ -100,33 +102,33 @@ wait_for "Type EXIT to return to Quorvale"
 sleep 0.5
 signal_and_check "SIGHUP in a shell" HUP 129
 
-# The pager of a directory listing switches to the alternate screen.
+# A directory listing waiting under its first page.
 start_watched /bin/sh
 keys d
 keys a
-wait_for "CONFIG.QV7"
-[ "$(pane '#{alternate_on}')" = 1 ] || fail "the pager is not on the alternate screen"
-signal_and_check "SIGTERM in the pager" TERM 143
+wait_for "Press any key to continue . . ."
+wait_for "LIST01.TXT"
+signal_and_check "SIGTERM in a listing" TERM 143
 
-# A pager that does not answer SIGTERM in time (as one starved of the
-# processor) is ended by the later signals, which leave the other screen,
-# keypad mode and a hidden cursor behind; the program puts them back.
-cat > "$WORK/slowpager" <<'EOF'
+# A shell that takes the terminal over and does not answer SIGTERM (as one
+# starved of the processor) is ended by the later signals, which leave the
+# other screen, keypad mode and a hidden cursor behind; the program puts
+# them back.
+cat > "$WORK/slowshell" <<'EOF'
 #!/bin/sh
 trap '' TERM
-printf '\033[?1049h\033[?1h\033=\033[?25l'
-cat
+printf '\033[?1049h\033[?1h\033=\033[?25lSHELL READY'
 exec sleep 60
 EOF
-chmod +x "$WORK/slowpager"
-start_watched /bin/sh "$WORK/slowpager"
+chmod +x "$WORK/slowshell"
+start_watched "$WORK/slowshell"
 keys d
-keys a
-wait_for "CONFIG.QV7"
+keys e
+wait_for "SHELL READY"
 [ "$(pane '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')" = "1 0 1" ] \
-    || fail "the slow pager did not take over the terminal"
-signal_and_check "SIGTERM in a pager slow to end" TERM 143
-rm "$WORK/slowpager"
+    || fail "the slow shell did not take over the terminal"
+signal_and_check "SIGTERM in a shell slow to end" TERM 143
+rm "$WORK/slowshell"
 
 # A closed terminal: the program and what it started end.
 for step in form shell; do

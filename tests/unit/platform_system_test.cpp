@@ -22,17 +22,15 @@ namespace fs = std::filesystem;
 const std::string kOddDirectory = "-odd dir; $(touch PWNED) 'q'/";
 
 struct PlatformSystem : test::ProgramFixture {
-    std::string oldPager, oldShell;
-    bool hadPager = false, hadShell = false;
+    std::string oldShell;
+    bool hadShell = false;
     void SetUp() override {
         ProgramFixture::SetUp();
         setProgramLoader(nullptr);
         setCommandRunner(nullptr);
-        if (const char* p = std::getenv("PAGER")) hadPager = true, oldPager = p;
         if (const char* s = std::getenv("SHELL")) hadShell = true, oldShell = s;
     }
     void TearDown() override {
-        if (hadPager) setenv("PAGER", oldPager.c_str(), 1); else unsetenv("PAGER");
         if (hadShell) setenv("SHELL", oldShell.c_str(), 1); else unsetenv("SHELL");
         unsetenv("QV7");
         ProgramFixture::TearDown();
@@ -78,21 +76,75 @@ TEST_F(PlatformSystem, StartReplacesTheProcessWithQv7InItsEnvironment) {
     EXPECT_FALSE(fs::exists("PWNED"));
 }
 
-TEST_F(PlatformSystem, DirectoryListingGoesThroughThePagerWithoutAShell) {
+TEST_F(PlatformSystem, DirectoryListingIsShownOnTheScreenWithoutAShell) {
     fs::create_directory(kOddDirectory);
     writeFile(kOddDirectory + "7CHECK1.DAT", "");
-    setenv("PAGER", "dd of=listing.txt status=none", 1);
+    auto screen = [] {
+        std::string text;
+        for (int r = 1; r <= kRows; ++r) text += screenRow(r) + "\n";
+        return text;
+    };
     EXPECT_EQ(showDirectoryListing(kOddDirectory), 0);
-    EXPECT_NE(readFile("listing.txt").find("7CHECK1.DAT"), std::string::npos) << readFile("listing.txt");
+    EXPECT_EQ(screenRow(1).find(" Directory of " + kOddDirectory), 0u) << screen();
+    EXPECT_NE(screen().find("7CHECK1.DAT"), std::string::npos) << screen();
     EXPECT_FALSE(fs::exists("PWNED"));
-    EXPECT_EQ(console->suspends, 1);
+    EXPECT_EQ(console->suspends, 0) << "the terminal is not handed over";
 
     EXPECT_EQ(showDirectoryListing("nodir/"), 76);
-    EXPECT_NE(readFile("listing.txt").find("nodir"), std::string::npos) << "ls names the missing directory";
+    EXPECT_NE(screen().find("nodir"), std::string::npos) << "ls names the missing directory: " << screen();
 
-    fs::remove("listing.txt");
     EXPECT_EQ(showDirectoryListing(""), 0);
-    EXPECT_NE(readFile("listing.txt").find(kOddDirectory.substr(0, 8)), std::string::npos) << "the current directory";
+    EXPECT_EQ(screenRow(1).find(" Directory of ."), 0u) << screen();
+    EXPECT_NE(screen().find(kOddDirectory.substr(0, 8)), std::string::npos) << "the current directory: " << screen();
+}
+
+TEST_F(PlatformSystem, DirectoryListingPagesAScreenAtATimeAndLeavesTheLastPage) {
+    // Rows: the heading, a blank row and ls's "total" line, then one row per
+    // file F01.DAT, F02.DAT, ...; 24 rows to a page, row 25 for the prompt.
+    const std::string more = "Press any key to continue . . .";
+    const std::string longName = std::string(100, 'x');
+    struct Case {
+        const char* what;
+        int files;
+        std::string extra;  // a further file
+        const char* keys;
+        bool waiting;  // the keys ran out while the listing waited for one
+        std::vector<std::pair<int, std::string>> rows;  // row, a text in it ("" a blank row)
+    };
+    const Case cases[] = {
+        {"a full page needs no key", 21, "", "", false, {{24, "F21.DAT"}, {25, ""}}},
+        {"a row more waits under the first page", 22, "", "", true, {{24, "F21.DAT"}, {25, more}}},
+        {"a key shows the last page, which stays", 22, "", "x", false, {{1, "F22.DAT"}, {2, ""}, {25, ""}}},
+        {"every page a screen", 66, "", "xx", false, {{1, "F46.DAT"}, {21, "F66.DAT"}, {22, ""}, {25, ""}}},
+        {"Esc ends the listing at its page", 40, "", "<Esc>", false, {{24, "F21.DAT"}, {25, ""}}},
+        {"a long line goes on in the next row", 1, longName, "", false,
+         {{5, longName.substr(0, 20)}, {6, longName.substr(0, 20)}, {7, ""}}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("list");
+        fs::create_directory("list");
+        for (int i = 1; i <= c.files; ++i)
+            writeFile("list/F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT", "");
+        if (!c.extra.empty()) writeFile("list/" + c.extra, "");
+        console->keys.clear();
+        console->type(c.keys);
+        bool waiting = false;
+        try {
+            EXPECT_EQ(showDirectoryListing("list/"), 0) << c.what;
+        } catch (const KeyScriptEnded&) {
+            waiting = true;
+        }
+        std::string screen;
+        for (int r = 1; r <= kRows; ++r) screen += screenRow(r) + "\n";
+        EXPECT_EQ(waiting, c.waiting) << c.what << "\n" << screen;
+        for (const auto& [row, text] : c.rows) {
+            if (text.empty()) {
+                EXPECT_EQ(screenRow(row), std::string(kColumns, ' ')) << c.what << ": row " << row << "\n" << screen;
+            } else {
+                EXPECT_NE(screenRow(row).find(text), std::string::npos) << c.what << ": row " << row << "\n" << screen;
+            }
+        }
+    }
 }
 
 TEST_F(PlatformSystem, PatternListingShowsTheMatchingFilesOnTheScreen) {

@@ -133,6 +133,18 @@ TEST_F(StartupTest, CodesThatNameNoFunctionRunNothing) {
     }
 }
 
+TEST_F(StartupTest, DosPortalCodesOfAnySubLetterEndWithItsKeyPrompt) {
+    for (const char* code : {"Dx", "D1", "DQ"}) {
+        g.pendingCode = code;
+        EXPECT_THROW(dispatchOnce(), platform::KeyScriptEnded) << code << ": no key prompt";
+        EXPECT_EQ(screenText(25, 1, 35), "Press any key to return to Quorvale") << code;
+        console->type("x");
+        g.pendingCode = code;
+        dispatchOnce();
+        EXPECT_TRUE(started.empty()) << code;
+    }
+}
+
 TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
     // The graph display table holds one one-column field: start field 1.
     console->type("<Enter>");

@@ -1,4 +1,4 @@
-// An order to end the program while a child owns the terminal: the child
+// An order to end the program while the shell owns the terminal: the shell
 // must not be left behind on it, the shell's EXIT directory must go, and the
 // terminal must be reset however the child ended.
 // The program runs in a forked process, so that the signal ends only it.
@@ -134,15 +134,16 @@ TEST_F(TerminalSafety, AnOrderThatComesAsTheShellEndsIsNotLost) {
     }
 }
 
-TEST_F(TerminalSafety, APagerEndedByForceLeavesTheTerminalToTheProgramToReset) {
-    // The pager takes the terminal over (other screen, keypad mode, hidden
-    // cursor) and does not answer SIGTERM in time, so the later signals end
-    // it without putting anything back. The program, on a pseudo-terminal of
-    // its own, must reset the terminal itself once the pager is gone.
-    writeFile("pager.sh",
-              "#!/bin/sh\ntrap '' TERM\necho $$ > pager.pid\n"
-              "printf '\\033[?1049h\\033[?1h\\033=\\033[?25lPAGER READY'\ncat > /dev/null\nexec sleep 60\n");
-    ::chmod("pager.sh", 0755);
+TEST_F(TerminalSafety, AShellEndedByForceLeavesTheTerminalToTheProgramToReset) {
+    // The shell takes the terminal over (other screen, keypad mode, hidden
+    // cursor) and does not answer SIGTERM, so the later signals end it
+    // without putting anything back. The program, on a pseudo-terminal of
+    // its own, must reset the terminal itself once the shell is gone.
+    writeFile("shell.sh",
+              "#!/bin/sh\ntrap '' TERM\necho $$ > shell.pid\n"
+              "printf '\\033[?1049h\\033[?1h\\033=\\033[?25lSHELL READY'\nexec sleep 60\n");
+    ::chmod("shell.sh", 0755);
+    fs::create_directory("tmp");
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
@@ -152,7 +153,7 @@ TEST_F(TerminalSafety, APagerEndedByForceLeavesTheTerminalToTheProgramToReset) {
     size.ws_row = 25;
     size.ws_col = 80;
     ::ioctl(master, TIOCSWINSZ, &size);
-    const std::string pager = (fs::current_path() / "pager.sh").string();
+    const std::string dir = fs::current_path().string();
 
     const pid_t program = ::fork();
     if (program == 0) {
@@ -162,10 +163,11 @@ TEST_F(TerminalSafety, APagerEndedByForceLeavesTheTerminalToTheProgramToReset) {
         ::dup2(slave, STDOUT_FILENO);
         ::close(slave);
         ::close(master);
-        ::setenv("PAGER", pager.c_str(), 1);
+        ::setenv("SHELL", (dir + "/shell.sh").c_str(), 1);
+        ::setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
         installConsole(makeTerminalBackend(stdout, stdin, "screen"));
         presentScreen();
-        showDirectoryListing("");
+        runInteractiveShell();
         ::_exit(0);
     }
 
@@ -181,7 +183,7 @@ TEST_F(TerminalSafety, APagerEndedByForceLeavesTheTerminalToTheProgramToReset) {
             if (n <= 0) break;  // EIO: nothing has the terminal open any more
             output.append(buffer, static_cast<std::size_t>(n));
         }
-        if (!signalled && output.find("PAGER READY") != std::string::npos) {
+        if (!signalled && output.find("SHELL READY") != std::string::npos) {
             ASSERT_EQ(::kill(program, SIGTERM), 0);
             signalled = true;
         }
@@ -190,13 +192,14 @@ TEST_F(TerminalSafety, APagerEndedByForceLeavesTheTerminalToTheProgramToReset) {
     int status = 0;
     if (!signalled) ::kill(program, SIGKILL);
     ASSERT_EQ(::waitpid(program, &status, 0), program);
-    ASSERT_TRUE(signalled) << "the pager never showed: " << output;
+    ASSERT_TRUE(signalled) << "the shell never started: " << output;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-    EXPECT_TRUE(processGone(std::stoi(readFile("pager.pid")))) << "the pager outlived the program";
+    EXPECT_TRUE(processGone(std::stoi(readFile("shell.pid")))) << "the shell outlived the program";
+    EXPECT_TRUE(fs::is_empty("tmp")) << "the EXIT directory was left behind";
 
-    const std::string after = output.substr(output.find("PAGER READY"));
+    const std::string after = output.substr(output.find("SHELL READY"));
     for (const char* reset : {"\033[?1049l", "\033[?25h", "\033[?1l"})
-        EXPECT_NE(after.find(reset), std::string::npos) << "no " << reset + 1 << " after the pager: " << after;
+        EXPECT_NE(after.find(reset), std::string::npos) << "no " << reset + 1 << " after the shell: " << after;
 }
 
 }  // namespace
