@@ -83,7 +83,11 @@ void checkRoundTrip(const record& r, bool delimited, bool investment) {
                       back.groupNumber == r.groupNumber && back.payee == r.payee,
                   "kind, date, group and payee read back");
     if (delimited) {
-        fuzz::require(back.amount == r.amount && back.quantity == r.quantity, "amount and shares read back exactly");
+        // Numbers are written with 16 significant digits, as the original
+        // wrote a double; some doubles need 17 to be exact, so what holds is
+        // that the value read back is written as the same text again.
+        fuzz::require(exportLine(back, delimited, investment) == exportLine(r, delimited, investment),
+                      "the line read back is written the same again");
     } else {
         fuzz::require(std::fabs(back.amount - r.amount) <= 0.005 + 1e-9 * std::fabs(r.amount),
                       "amount read back to its cents");
