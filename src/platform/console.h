@@ -3,8 +3,9 @@
 // Everything the program draws goes into the shadow buffer `screenBuffer()`;
 // the active backend shows it when the program waits for a key, sounds a
 // tone or pauses, before work that may take time and, during such work, at
-// most every 100 ms; never once per write. Cells hold a code-page-437 character byte and a text-mode
-// attribute byte (foreground 0-15, background 0-7, bit 7 blink).
+// most every 100 ms; never once per write. Cells hold a code-page-437
+// character byte and a text-mode attribute byte (foreground 0-15,
+// background 0-7, bit 7 blink).
 #pragma once
 
 #include <array>
