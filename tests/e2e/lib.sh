@@ -93,20 +93,36 @@ wait_exit() {
     fail "program did not end"
 }
 
-# Starts the program anew to the menu bar and quits it there: it must start
-# normally on what the files hold now and end with status 0.
-restart_and_quit() {
+# Quits from the menu bar, saving, and checks the exit status 0; the
+# argument says when (for the failure message).
+quit_from_menu() {
     local status
-    tmux -L "$SOCKET" kill-server 2>/dev/null || true
-    rm -f "$WORK/exit-status"
-    start_program F589
-    wait_for "Hit first capital letter to choose"
     keys q
     wait_for "Press ENTER or END key to save all data"
     keys Enter
     status=$(wait_exit)
-    [ "$status" = 0 ] || fail "exit status $status after the restart"
+    [ "$status" = 0 ] || fail "exit status $status $1"
 }
+
+# Starts the program anew to the menu bar and quits it there: it must start
+# normally on what the files hold now and end with status 0.
+restart_and_quit() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -f "$WORK/exit-status"
+    start_program F589
+    wait_for "Hit first capital letter to choose"
+    quit_from_menu "after the restart"
+}
+
+# Writes the data files that a tools/mkdata description gives into $WORK.
+make_data() {
+    local mkdata="$BIN/../tools/mkdata"
+    [ -x "$mkdata" ] || fail "mkdata is not built at $mkdata"
+    "$mkdata" "$1" "$WORK" >/dev/null || fail "mkdata failed on $1"
+}
+
+# Presses Enter n times.
+enters() { local i; for i in $(seq 1 "$1"); do keys Enter; done; }
 
 # Presses Enter to start the run on screen, kills the program with SIGKILL at
 # a random moment within the first $1 milliseconds and checks that the kill

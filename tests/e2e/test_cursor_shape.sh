@@ -69,11 +69,7 @@ expect_styles "1 3 1 2 1 2" "after SIGTERM"
 
 # Quitting puts it back.
 start_recorded tmux-256color
-keys q
-wait_for "Press ENTER or END key to save all data"
-keys Enter
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after quitting"
+quit_from_menu "after quitting"
 expect_styles "1 2" "after quitting"
 
 # Without "Ss" in the terminal description no style is sent.
@@ -86,10 +82,6 @@ wait_for "│O│"
 keys IC
 wait_for "│I│"
 keys Escape
-keys q
-wait_for "Press ENTER or END key to save all data"
-keys Enter
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status on screen"
+quit_from_menu "on screen"
 expect_styles "" "a terminal without cursor styles"
 pass

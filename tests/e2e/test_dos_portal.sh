@@ -117,11 +117,7 @@ keys x
 wait_for "TEMPORARILY change the Quorvale data drive"
 
 # Quitting drops the temporary path again.
-keys q
-wait_for "Press ENTER or END key to save all data"
-keys Enter
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status"
+quit_from_menu "after the path change"
 line13=$(sed -n 13p "$WORK/CONFIG.QV7")
 [ "$line13" = "$(printf '"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r')" ] \
     || fail "CONFIG.QV7 line 13 after quit: $(cat -A "$WORK/CONFIG.QV7" | sed -n 13p)"
@@ -133,9 +129,5 @@ start_program FDx
 wait_for "Press any key to return to Quorvale"
 keys x
 wait_for "TEMPORARILY change the Quorvale data drive"
-keys q
-wait_for "Press ENTER or END key to save all data"
-keys Enter
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after FDx"
+quit_from_menu "after FDx"
 pass

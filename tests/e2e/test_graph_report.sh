@@ -5,11 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 DATA="$(cd "$(dirname "$0")/../data/graph" && pwd)"
 install_programs
-MKDATA="$BIN/../tools/mkdata"
-[ -x "$MKDATA" ] || fail "mkdata is not built at $MKDATA"
-"$MKDATA" "$DATA/report-data.txt" "$WORK" >/dev/null || fail "mkdata failed"
-
-enters() { local i; for i in $(seq 1 "$1"); do keys Enter; done; }
+make_data "$DATA/report-data.txt"
 
 start_program FPC
 wait_for "CHECKING GRAPH SETUP"
