@@ -36,7 +36,8 @@ wait_for "Check format Macro:   CHEKFORM.CFM"
 keys 0 Enter 99999 End
 wait_for "Printing will start here. Align"
 keys x
-for i in $(seq 1 50); do [ "$(mark 7)" = y ] && break; sleep 0.1; done
+# Record 7 was printed before; record 4 is marked once the job has ended.
+for i in $(seq 1 50); do [ "$(mark 4)" = y ] && break; sleep 0.1; done
 wait_gone "Printing Checks"
 wait_for "First record number:"
 for n in 4 7; do [ "$(mark $n)" = y ] || fail "record $n is not marked printed"; done
