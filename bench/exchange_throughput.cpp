@@ -19,15 +19,17 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"
+#include "screen/toolkit.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -99,9 +101,9 @@ double floorTime(const std::function<void()>& prepare, const std::vector<std::st
 
 void runFunction(void (*function)(), const std::string& keys) {
     auto& console = platform::installMemoryConsole();
-    g.frameShown = 1;
-    g.clockFlag = "N";
-    g.subAccountCode = std::string(1, '\1');
+    toolkit.frameShown = 1;
+    settings.clockFlag = "N";
+    settings.subAccountCode = std::string(1, '\1');
     console.type(keys);
     try {
         function();
@@ -187,7 +189,7 @@ int main() {
                       bench::sameBytes("archive/7CHECK1.DAT", "archive/FLOOR.DAT");
     report("transfer, " + std::to_string(bench::kTransferRecords) + " records", t, floor, same, "data file");
 
-    for (auto& f : g.files) platform::closeFile(f);
+    for (auto& f : dataFiles.files) platform::closeFile(f);
     fs::current_path(old);
     fs::remove_all(directory);
     return failures == 0 ? 0 : 1;

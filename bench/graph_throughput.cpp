@@ -20,7 +20,7 @@
 #include "bench_support.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "graph/graph_chart.h"
 #include "graph/graph_gather.h"
 #include "graph/graph_request.h"

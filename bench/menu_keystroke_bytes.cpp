@@ -25,7 +25,6 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"

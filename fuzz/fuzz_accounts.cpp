@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Names are kept as stored (an empty item is an empty name); only
         // their length is bounded, by the file.
         for (int account = 1; account <= 16; ++account)
-            fuzz::require(g.accountNames[account].size() <= std::max<std::size_t>(size, 20),
+            fuzz::require(nameFiles.accountNames[account].size() <= std::max<std::size_t>(size, 20),
                           "a name is never longer than the file");
         showMainAccounts(7);
     });

@@ -16,10 +16,12 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "fuzz_support.h"
 #include "platform/glyphs.h"
+#include "screen/form_engine.h"
 
 namespace {
 
@@ -59,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::setenv("QV7LPT1", "out.prn", 1);
     fuzz::writeFile("FZ.CFM", fuzz::bytesOf(data + 1 + kRecordLength, size - 1 - kRecordLength));
     fuzz::writeFile("7CHECK1.DAT", std::string(2 * kRecordLength, '\0') + image);
-    g.printerDevice = "LPT1:";
-    g.checkOption1 = g.checkOption2 = "N";
+    settings.printerDevice = "LPT1:";
+    checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
 
     fuzz::run([&] {
         CheckFormat format;
-        g.fieldText[1] = "FZ";
+        form.fieldText[1] = "FZ";
         fuzz::require(LoadCheckFormat(1, format), "an existing format loads");
         const int lines = formLength(format), width = formWidth(format);
         fuzz::require(lines >= 0 && lines <= kMaxFormLength && width >= 0 && width <= kMaxFormWidth,

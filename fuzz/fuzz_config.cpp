@@ -5,6 +5,7 @@
 // settings, so every further rewrite gives the same bytes.
 #include <string>
 
+#include "common/settings.h"
 #include "frame/configuration.h"
 #include "fuzz_support.h"
 
@@ -13,7 +14,7 @@ namespace {
 using namespace qv;
 
 void configureWithProgramValues(int mode) {
-    configure(mode, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+    configure(mode, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
 }
 
 }  // namespace
@@ -23,12 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile("CONFIG.QV7", fuzz::bytesOf(data, size));
     fuzz::run([&] {
         configureWithProgramValues(0);
-        fuzz::require(g.activeAccount >= 1 && g.activeAccount <= 16, "active account 1-16");
-        fuzz::require(g.activeSubAccount >= 1 && g.activeSubAccount <= 255, "active sub-account 1-255");
-        fuzz::require(g.dataPath.empty() || g.dataPath.back() == '/', "data path empty or ending in /");
-        fuzz::require(g.systemPath.empty() || g.systemPath.back() == '/', "system path empty or ending in /");
+        fuzz::require(settings.activeAccount >= 1 && settings.activeAccount <= 16, "active account 1-16");
+        fuzz::require(settings.activeSubAccount >= 1 && settings.activeSubAccount <= 255, "active sub-account 1-255");
+        fuzz::require(settings.dataPath.empty() || settings.dataPath.back() == '/', "data path empty or ending in /");
+        fuzz::require(settings.systemPath.empty() || settings.systemPath.back() == '/',
+                      "system path empty or ending in /");
         for (int entry = 0; entry <= 10; ++entry)
-            fuzz::require(g.colourTable[entry] >= 0 && g.colourTable[entry] <= 31, "colour 0-31");
+            fuzz::require(settings.colourTable[entry] >= 0 && settings.colourTable[entry] <= 31, "colour 0-31");
 
         configureWithProgramValues(3);
         fuzz::require(!fuzz::readFile("CONFIG.QV7").empty(), "the quit wrote CONFIG.QV7");

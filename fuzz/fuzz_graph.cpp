@@ -10,7 +10,7 @@
 // (at the latest when its keys run out) however odd the macro or records.
 #include <string>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
 #include "frame/startup.h"
 #include "fuzz_support.h"
 #include "graph/graph_request.h"
@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile(investment ? "FZ.IGM" : "FZ.CGM", macro);
     fuzz::writeFile("7CHECK1.DAT", records);
     fuzz::writeFile("7INVEST.DAT", records);
-    g.subAccountCode = std::string(1, '\1');
-    g.printerDevice = "LPT1:";
-    g.activeAccount = 1;
-    g.accountNumberText = "1";
+    settings.subAccountCode = std::string(1, '\1');
+    settings.printerDevice = "LPT1:";
+    settings.activeAccount = 1;
+    settings.accountNumberText = "1";
     releaseGraphIndex();
-    g.pendingCode = investment ? "PI" : "PC";
+    dispatch.pendingCode = investment ? "PI" : "PC";
     // The name typed into field 1, the form accepted (again after the macro
     // is loaded), then keys for the chart, its legend and what follows.
     console.type("<Left>fz<F9><F9><F9><Enter>x<Esc><F9><Esc><Esc>");

@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "screen/help_viewer.h"
+#include "screen/toolkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qv;
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile("QUORVALE.HLP", file);
     // Pages 1-6 lie inside the file (when it is that long), 0 and 99 never.
     static const char* const kPageLists[] = {"01", "0102", "010203040506", "00", "99", "", "0x", "0201"};
-    g.helpPages = kPageLists[data[0] % std::size(kPageLists)];
+    toolkit.helpPages = kPageLists[data[0] % std::size(kPageLists)];
     const char* const keys[] = {"<PgDn>", "<PgUp>", "Q", "I"};
     std::string script;
     for (int k = 0; k < 4; ++k) script += keys[(data[1] >> (2 * k)) & 3];

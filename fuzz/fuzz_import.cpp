@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
+#include "frame/startup.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
+#include "screen/toolkit.h"
 
 namespace {
 
@@ -33,11 +36,11 @@ ImportLine readLine(const std::string& line, bool delimited, bool investment) {
 bool checkAlone(const ImportLine& line, bool investment, record& out) {
     ImportState state;
     state.investment = investment;
-    g.nextRecord = kRecordNumber;
-    g.workRecord = record{};
+    dataFiles.nextRecord = kRecordNumber;
+    dataFiles.workRecord = record{};
     blankRecord();
     if (!checkImportLine(line, state).empty()) return false;
-    out = g.workRecord;
+    out = dataFiles.workRecord;
     return true;
 }
 
@@ -170,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
 
     resetProgramState();
-    g.frameShown = 1;
-    g.clockFlag = "N";
-    g.subAccountCode = std::string(1, '\1');
+    toolkit.frameShown = 1;
+    settings.clockFlag = "N";
+    settings.subAccountCode = std::string(1, '\1');
     platform::MemoryConsole& console = platform::installMemoryConsole();
     console.type(importKeys(investment, delimited, lines.size()));
     bool returned = false;

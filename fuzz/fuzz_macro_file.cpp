@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/form_engine.h"
 #include "screen/macro_files.h"
 
 namespace {
@@ -34,22 +34,22 @@ std::string valueOf(const std::string& line) {
 
 std::string fieldCells(int k) {
     std::string text;
-    for (int column = g.fieldFirst[k]; column <= g.fieldLast[k]; ++column)
-        text += static_cast<char>(platform::screenBuffer().at(g.fieldRow[k], column).ch);
+    for (int column = form.fieldFirst[k]; column <= form.fieldLast[k]; ++column)
+        text += static_cast<char>(platform::screenBuffer().at(form.fieldRow[k], column).ch);
     return text;
 }
 
 // The cells of the form's fields.
 std::vector<bool> fieldMask() {
     std::vector<bool> mask(platform::kCells, false);
-    for (int k = 1; k <= g.fieldCount; ++k)
-        for (int column = g.fieldFirst[k]; column <= g.fieldLast[k]; ++column)
-            mask[static_cast<std::size_t>((g.fieldRow[k] - 1) * platform::kColumns + column - 1)] = true;
+    for (int k = 1; k <= form.fieldCount; ++k)
+        for (int column = form.fieldFirst[k]; column <= form.fieldLast[k]; ++column)
+            mask[static_cast<std::size_t>((form.fieldRow[k] - 1) * platform::kColumns + column - 1)] = true;
     return mask;
 }
 
 std::string fitted(std::string value, int k) {
-    value.resize(static_cast<std::size_t>(g.fieldLast[k] - g.fieldFirst[k] + 1), ' ');
+    value.resize(static_cast<std::size_t>(form.fieldLast[k] - form.fieldFirst[k] + 1), ' ');
     return value;
 }
 
@@ -70,7 +70,7 @@ void checkFormLoad(const std::vector<std::string>& lines, int offset) {
     const std::vector<bool> mask = fieldMask();
     for (std::size_t cell = 0; cell < mask.size(); ++cell)
         if (!mask[cell]) fuzz::require(platform::screenBuffer().cells[cell] == kMarker, "nothing outside the fields");
-    for (int k = 1; k <= g.fieldCount; ++k) {
+    for (int k = 1; k <= form.fieldCount; ++k) {
         const std::size_t line = static_cast<std::size_t>(offset + k);
         if (line <= lines.size()) {
             fuzz::require(fieldCells(k) == fitted(valueOf(lines[line - 1]), k), "a line's value in its field");
@@ -81,16 +81,17 @@ void checkFormLoad(const std::vector<std::string>& lines, int offset) {
 }
 
 void checkSaveAndReload(const std::vector<std::string>& before, int offset) {
-    std::vector<std::string> shown(static_cast<std::size_t>(g.fieldCount) + 1);
-    for (int k = 1; k <= g.fieldCount; ++k) shown[static_cast<std::size_t>(k)] = fieldCells(k);
+    std::vector<std::string> shown(static_cast<std::size_t>(form.fieldCount) + 1);
+    for (int k = 1; k <= form.fieldCount; ++k) shown[static_cast<std::size_t>(k)] = fieldCells(k);
     int mode = 2;
     FormMacroFile(mode, offset, ".CGM", 1);
 
     const std::vector<std::string> after = fuzz::linesOf("FZ.CGM");
-    const std::size_t count = std::max(before.size(), static_cast<std::size_t>(offset + g.fieldCount));
+    const std::size_t count = std::max(before.size(), static_cast<std::size_t>(offset + form.fieldCount));
     fuzz::require(after.size() == count, "the saved file has the old lines or those of the form");
     for (std::size_t i = 0; i < count; ++i) {
-        const bool field = i >= static_cast<std::size_t>(offset) && i < static_cast<std::size_t>(offset + g.fieldCount);
+        const bool field =
+            i >= static_cast<std::size_t>(offset) && i < static_cast<std::size_t>(offset + form.fieldCount);
         if (field || i >= before.size()) continue;
         const std::string value = valueOf(before[i]);
         // A value holding a quote cannot be stored as one (values never do).
@@ -101,25 +102,25 @@ void checkSaveAndReload(const std::vector<std::string>& before, int offset) {
 
     for (auto& cell : platform::screenBuffer().cells) cell = kMarker;
     load(offset);
-    for (int k = 1; k <= g.fieldCount; ++k)
+    for (int k = 1; k <= form.fieldCount; ++k)
         fuzz::require(fieldCells(k) == fitted(saved(shown[static_cast<std::size_t>(k)]), k),
                       "the saved form loads back as it was shown");
 }
 
 void checkFormatLoad(const std::vector<std::string>& lines) {
-    for (int k = 2; k <= kMaxFields; ++k) g.fieldText[k] = kUnset;
-    for (int k = 1; k <= 16; ++k) g.secondPageTexts[k] = kUnset;
-    g.fieldText[1] = "FZ";
+    for (int k = 2; k <= kMaxFields; ++k) form.fieldText[k] = kUnset;
+    for (int k = 1; k <= 16; ++k) macros.secondPageTexts[k] = kUnset;
+    form.fieldText[1] = "FZ";
     int mode = 3;
     FormMacroFile(mode, 0, ".CGM", 1);
     fuzz::require(mode == 3, "an existing format loads");
     for (int k = 1; k <= kFormatLines + 16; ++k) {
         const std::size_t line = static_cast<std::size_t>(k);
         const std::string expected = line <= lines.size() ? valueOf(lines[line - 1]) : kUnset;
-        const std::string& got = k <= kFormatLines ? g.fieldText[k] : g.secondPageTexts[k - kFormatLines];
+        const std::string& got = k <= kFormatLines ? form.fieldText[k] : macros.secondPageTexts[k - kFormatLines];
         fuzz::require(got == expected || (k == 1 && line > lines.size() && got == "FZ"), "line k in its text");
     }
-    for (int k = kFormatLines + 1; k <= kMaxFields; ++k) fuzz::require(g.fieldText[k] == kUnset, "no text past 67");
+    for (int k = kFormatLines + 1; k <= kMaxFields; ++k) fuzz::require(form.fieldText[k] == kUnset, "no text past 67");
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::run([&] {
         loadFieldTable(secondPage ? FieldTable::CheckFormat2 : FieldTable::CheckingGraph);
         for (auto& cell : platform::screenBuffer().cells) cell = kMarker;
-        g.macroName = "FZ";
+        macros.macroName = "FZ";
         load(offset);
         checkFormLoad(lines, offset);
         checkSaveAndReload(lines, offset);

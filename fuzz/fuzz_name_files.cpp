@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string title;
         loadNameList(file.list, title);
         fuzz::require(!title.empty(), "a list has a title");
-        const int count = file.list > 16 ? g.subNameCount : g.groupNameCount;
+        const int count = file.list > 16 ? nameFiles.subNameCount : nameFiles.groupNameCount;
         fuzz::require(count >= 3 && count <= kMaxNameCount, "name count 3-258");
-        for (int i = 3; i < count; ++i) fuzz::require(g.names[i].size() == kNameLength, "names are 20 bytes");
+        for (int i = 3; i < count; ++i) fuzz::require(nameFiles.names[i].size() == kNameLength, "names are 20 bytes");
 
         int list = file.list;
         showNameList(topRow, list);

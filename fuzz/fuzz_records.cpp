@@ -36,14 +36,15 @@ void checkCodec(std::string_view bytes) {
 }
 
 void checkStartValues() {
-    fuzz::require(std::fabs(g.balance) <= 99999999.99, "balance bounded");
-    fuzz::require(g.lastCheckNumber >= 0 && g.lastCheckNumber <= 999999.0f, "last check number bounded");
-    fuzz::require(g.balanceDate.size() == 8, "balance date 8 characters");
+    fuzz::require(std::fabs(dataFiles.balance) <= 99999999.99, "balance bounded");
+    fuzz::require(dataFiles.lastCheckNumber >= 0 && dataFiles.lastCheckNumber <= 999999.0f,
+                  "last check number bounded");
+    fuzz::require(dataFiles.balanceDate.size() == 8, "balance date 8 characters");
 }
 
 void readWholeFile(long expectedNext) {
-    fuzz::require(g.nextRecord == expectedNext, "nextRecord is the file length / 64 + 1, at least 3");
-    for (long n = 3; n <= g.nextRecord; ++n) fuzz::require(readWorkRecord(n) == 0, "every record reads");
+    fuzz::require(dataFiles.nextRecord == expectedNext, "nextRecord is the file length / 64 + 1, at least 3");
+    for (long n = 3; n <= dataFiles.nextRecord; ++n) fuzz::require(readWorkRecord(n) == 0, "every record reads");
     fuzz::require(readWorkRecord(1) != 0 && readWorkRecord(2) != 0, "records 1 and 2 are refused");
 }
 
@@ -70,16 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SetAccountNumberText(1);
         int month = 0;
         accessStartRecord(month, 1, subAccount);
-        const double balance = g.balance;
-        const float check = g.lastCheckNumber;
-        const std::string date = g.balanceDate;
-        const int warning = g.warningLevel;
+        const double balance = dataFiles.balance;
+        const float check = dataFiles.lastCheckNumber;
+        const std::string date = dataFiles.balanceDate;
+        const int warning = dataFiles.warningLevel;
         if (subAccount >= 1) {
             int write = 1;
             accessStartRecord(write, 1, subAccount);
             accessStartRecord(month, 1, subAccount);
-            fuzz::require(g.balance == balance && g.lastCheckNumber == check && g.balanceDate == date &&
-                              g.warningLevel == warning,
+            fuzz::require(dataFiles.balance == balance && dataFiles.lastCheckNumber == check &&
+                              dataFiles.balanceDate == date && dataFiles.warningLevel == warning,
                           "start values written and read back are the same");
         }
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "common/settings.h"
 #include "frame/configuration.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
@@ -34,13 +34,13 @@ void run() {
     using namespace qv;
     loadDefaults();
     std::string qv7 = platform::getEnvironment("QV7");
-    if (!qv7.empty() && std::string("SDF").find(qv7[0]) != std::string::npos) g.screenMode = qv7.substr(0, 1);
-    configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+    if (!qv7.empty() && std::string("SDF").find(qv7[0]) != std::string::npos) settings.screenMode = qv7.substr(0, 1);
+    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
     const std::string code = qv7.size() >= 2 ? qv7.substr(qv7.size() - 2) : qv7;
 
-    g.frameShown = 1;
-    g.contextLabel = QV_STANDIN_NAME;
-    g.screenTitle = CentreText(39, "Program not installed");
+    toolkit.frameShown = 1;
+    toolkit.contextLabel = QV_STANDIN_NAME;
+    toolkit.screenTitle = CentreText(39, "Program not installed");
     DrawScreenFrame();
     DrawBox(8, 16, 12, 68, 0, 1);
     std::string asked = "Function \"" + code + "\"";
@@ -53,8 +53,8 @@ void run() {
 
     for (;;) {
         // "U-" names no function, so the menu bar opens on the Utilities menu.
-        platform::setEnvironment("QV7", g.screenMode + "U-");
-        int error = platform::startProgram(g.systemPath + "UTILQV7.OVL");
+        platform::setEnvironment("QV7", settings.screenMode + "U-");
+        int error = platform::startProgram(settings.systemPath + "UTILQV7.OVL");
         ClearScreen();
         PutText("UTILQV7.OVL could not be started (error " + std::to_string(error) + ").", 10, 5, 3, 4);
         PutText("Press Esc to leave, any other key to try again.", 12, 5, 0, 1);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "frame/program_state.h"
+#include "data/data_files.h"
 
 namespace qv {
 
@@ -123,7 +123,7 @@ std::string amountInWords(double amount) {
     return words + " & " + cents + "/100";
 }
 
-std::string AmountInWords() { return amountInWords(g.workRecord.amount); }
+std::string AmountInWords() { return amountInWords(dataFiles.workRecord.amount); }
 
 std::string amountFigures(double amount) {
     std::string dollars, cents;

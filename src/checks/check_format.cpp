@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "checks/check_printing.h"
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -90,7 +91,7 @@ void drawSecondPage() {
 // false when the user left with Esc.
 bool valueInRange(int field, int limit, const char* message) {
     while (!escaped()) {
-        const int value = storedInteger(g.fieldText[field]);
+        const int value = storedInteger(form.fieldText[field]);
         if (value >= 0 && value <= limit) return true;
         int start = field;
         EditForm(message, start);
@@ -102,7 +103,7 @@ bool valueInRange(int field, int limit, const char* message) {
 bool editSecondPage() {
     drawSecondPage();
     loadFieldTable(FieldTable::CheckFormat2);
-    if (!g.macroName.empty()) {
+    if (!macros.macroName.empty()) {
         int mode = 0;
         FormMacroFile(mode, kFormatLines, kExtension, 1);
     }
@@ -112,7 +113,7 @@ bool editSecondPage() {
         // The message names the limit the check enforces.
         if (!valueInRange(kWidthField, kMaxFormWidth, "0 TO 136 ONLY")) return false;
         // A corrected width may come with a length changed again.
-        const int length = storedInteger(g.fieldText[kLengthField]);
+        const int length = storedInteger(form.fieldText[kLengthField]);
         if (length >= 0 && length <= kMaxFormLength) break;
     }
     int mode = 2;
@@ -161,27 +162,28 @@ bool LoadCheckFormat(int nameField, CheckFormat& format) {
     // grid values, nor earlier settings: the name goes to field 1 and all
     // else is cleared or marked as missing (no stored value holds a quote).
     const std::string missing(1, '"');
-    const std::string name = nameField >= 1 && nameField <= kMaxFields ? g.fieldText[nameField] : std::string();
-    for (int k = 2; k <= kFormatLines; ++k) g.fieldText[k].clear();
-    g.fieldText[1] = name;
-    for (int k = 1; k <= kSettings; ++k) g.secondPageTexts[k] = missing;
+    const std::string name = nameField >= 1 && nameField <= kMaxFields ? form.fieldText[nameField] : std::string();
+    for (int k = 2; k <= kFormatLines; ++k) form.fieldText[k].clear();
+    form.fieldText[1] = name;
+    for (int k = 1; k <= kSettings; ++k) macros.secondPageTexts[k] = missing;
 
     int mode = 3;
     FormMacroFile(mode, 0, kExtension, 1);
     if (mode == 4) return false;
 
-    for (int k = 0; k < kGridValues; ++k) format.grid[static_cast<std::size_t>(k)] = storedInteger(g.fieldText[k + 2]);
+    for (int k = 0; k < kGridValues; ++k)
+        format.grid[static_cast<std::size_t>(k)] = storedInteger(form.fieldText[k + 2]);
     for (int k = 1; k <= kSettings; ++k) {
-        format.present[k] = g.secondPageTexts[k] != missing;
-        format.settings[k] = format.present[k] ? g.secondPageTexts[k] : std::string();
+        format.present[k] = macros.secondPageTexts[k] != missing;
+        format.settings[k] = format.present[k] ? macros.secondPageTexts[k] : std::string();
     }
     return true;
 }
 
 bool ensureDefaultCheckFormat() {
-    const std::string path = g.dataPath + kDefaultName;
-    platform::File& file = g.files[4];
-    g.errorLevel = 3;
+    const std::string path = settings.dataPath + kDefaultName;
+    platform::File& file = dataFiles.files[4];
+    errors.errorLevel = 3;
     const int probe =
         attempt(kLocationProbeDefault, [&] { return platform::openFile(file, path, platform::OpenMode::Input); });
     platform::closeFile(file);
@@ -189,7 +191,7 @@ bool ensureDefaultCheckFormat() {
 
     std::string contents = quotedLine(kDefaultName);
     for (int value : kDefaultGrid) contents += quotedLine(std::to_string(value));
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     return attempt(kLocationCreateDefault, [&] { return platform::replaceFile(path, contents); }) == 0;
 }
 
@@ -197,7 +199,7 @@ void EditCheckFormat() {
     for (;;) {
         drawFirstPage();
         showGrid(ensureDefaultCheckFormat());
-        g.helpPages = "5227282967";
+        toolkit.helpPages = "5227282967";
         runForm(FieldTable::CheckFormat1);
         if (escaped()) return;
         int mode = 1;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "checks/amount_words.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/dates.h"
@@ -15,6 +15,10 @@
 #include "screen/toolkit.h"
 
 namespace qv {
+
+CheckWriterState checkWriter;
+
+void resetCheckWriter() { checkWriter = CheckWriterState{}; }
 
 namespace {
 
@@ -79,14 +83,14 @@ std::string noteText(const CheckFormat& format, int note) {
 }
 
 std::string checkNumberText() {
-    const std::string text = numberTextSingle(g.workRecord.checkNumber);
+    const std::string text = numberTextSingle(dataFiles.workRecord.checkNumber);
     return text.size() > 6 ? text.substr(text.size() - 6) : text;
 }
 
 // The amount right-aligned in a field of fill characters; blank (nothing
 // placed) when it does not fit.
 void placeAmountFigures(std::vector<std::string>& page, int line, int column, int length, char fill) {
-    const std::string figures = amountFigures(g.workRecord.amount);
+    const std::string figures = amountFigures(dataFiles.workRecord.amount);
     if (static_cast<long>(figures.size()) > length) return;
     const long lead = static_cast<long>(length) - static_cast<long>(figures.size());
     std::string field(roomFor(column, length), fill);
@@ -127,7 +131,7 @@ void placeItem(std::vector<std::string>& page, const CheckFormat& format, FormPa
         case kLongDateItem: placeText(page, line, column, length, FormatDate(3)); break;
         case kShortDateItem: placeText(page, line, column, length, FormatDate(2)); break;
         case kFigureDateItem: placeText(page, line, column, length, FormatDate(5)); break;
-        case kPayeeItem: placeText(page, line, column, length, printable(g.workRecord.payee)); break;
+        case kPayeeItem: placeText(page, line, column, length, printable(dataFiles.workRecord.payee)); break;
         case kMemoItem:
             if (test) {
                 placeText(page, line, column, length, std::string(kMemoLength, 'M'));
@@ -144,7 +148,7 @@ void placeItem(std::vector<std::string>& page, const CheckFormat& format, FormPa
 
 void markPrinted(long recordNumber) {
     if (readWorkRecord(recordNumber) != 0) return;
-    g.workRecord.printMark = 'y';
+    dataFiles.workRecord.printMark = 'y';
     writeWorkRecord(recordNumber);
 }
 
@@ -196,16 +200,16 @@ bool escapeWaiting() { return platform::readKey(0) == "\x1b"; }
 // closed, and the checks held for it stay unmarked.
 CheckRun::~CheckRun() { platform::closeFile(printer); }
 
-bool printerPrepared() { return g.checkOption1 == "Y"; }
-void setPrinterPrepared(bool prepared) { g.checkOption1 = prepared ? "Y" : "N"; }
-bool alignmentPromptShown() { return g.checkOption2 == "Y"; }
-void setAlignmentPromptShown(bool shown) { g.checkOption2 = shown ? "Y" : "N"; }
+bool printerPrepared() { return checkWriter.checkOption1 == "Y"; }
+void setPrinterPrepared(bool prepared) { checkWriter.checkOption1 = prepared ? "Y" : "N"; }
+bool alignmentPromptShown() { return checkWriter.checkOption2 == "Y"; }
+void setAlignmentPromptShown(bool shown) { checkWriter.checkOption2 = shown ? "Y" : "N"; }
 
 std::string checkMemo(long recordNumber) {
     std::string memo;
-    for (long k = recordNumber + 1; k <= recordNumber + kMemoRecords && k <= g.nextRecord - 1; ++k) {
+    for (long k = recordNumber + 1; k <= recordNumber + kMemoRecords && k <= dataFiles.nextRecord - 1; ++k) {
         std::string image;
-        if (attempt(kLocationReadMemo, [&] { return platform::readRecord(g.files[2], k, image); }) != 0) break;
+        if (attempt(kLocationReadMemo, [&] { return platform::readRecord(dataFiles.files[2], k, image); }) != 0) break;
         image.resize(kRecordLength, '\0');
         if (image[offset::kind] != 'M') break;
         // The raw bytes: the amount field of a memo record holds text.
@@ -226,21 +230,22 @@ std::vector<std::string> composeCheckPage(const CheckFormat& format, const std::
 }
 
 void setTestCheck() {
-    g.workRecord.checkNumber = 999999.0f;
-    g.workRecord.amount = 9999999.99;
+    dataFiles.workRecord.checkNumber = 999999.0f;
+    dataFiles.workRecord.amount = 9999999.99;
     setWorkRecordDate(9, 31, 87);
-    g.workRecord.payee = kTestPayee;
+    dataFiles.workRecord.payee = kTestPayee;
 }
 
 void PreparePrinter(CheckRun& run) {
     endJob(run, kLocationClosePrinter);
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     platform::presentScreen();
     // Appended, as to a printer's destination: a device name that is no
     // known device ("LPT" from an empty port text) is a file of that name,
     // and each job adds to it.
     attempt(kLocationOpenPrinter, [&] {
-        return printerError(platform::openFile(run.printer, g.printerDevice, platform::OpenMode::Append), kNoDevice);
+        return printerError(platform::openFile(run.printer, settings.printerDevice, platform::OpenMode::Append),
+                            kNoDevice);
     });
     if (!run.printer.isOpen()) return;
     std::string codes;

@@ -10,6 +10,17 @@
 
 namespace qv {
 
+// The check writer's run values, reset by the dispatcher on its entry.
+struct CheckWriterState {
+    double checkTotal1 = 0, checkTotal2 = 0;
+    int checkCounter = 0;
+    std::string checkOption1 = "N", checkOption2 = "N";
+};
+
+extern CheckWriterState checkWriter;
+
+void resetCheckWriter();
+
 constexpr int kPageWidth = 136;
 constexpr int kMemoLength = 65;
 

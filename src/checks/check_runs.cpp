@@ -6,9 +6,9 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
@@ -34,7 +34,7 @@ const std::string kRowPicture = " ###### ##/##/## \\" + std::string(23, ' ') + "
 
 bool escaped() { return reply() == std::string(1, kEscMark); }
 
-long lastRecord() { return g.nextRecord - 1; }
+long lastRecord() { return dataFiles.nextRecord - 1; }
 
 // Checks the account and sub-account fields of a run's form, running the
 // form again at a bad one; false when the user left with Esc. A good
@@ -42,16 +42,16 @@ long lastRecord() { return g.nextRecord - 1; }
 bool acceptAccountFields(int accountField, int firstSubField, int lastSubField) {
     for (;;) {
         if (escaped()) return false;
-        const int account = storedInteger(g.fieldText[accountField]);
+        const int account = storedInteger(form.fieldText[accountField]);
         if (account < 1 || account > 16) {
             int field = accountField;
             EditForm("BAD ACCOUNT", field);
             continue;
         }
-        g.activeAccount = account;
+        settings.activeAccount = account;
         openNameFile(subAccountList(account));
         int errorField = 0;
-        parseSelection(g.subAccountCode, firstSubField, lastSubField, errorField);
+        parseSelection(settings.subAccountCode, firstSubField, lastSubField, errorField);
         if (errorField == 0) return true;
     }
 }
@@ -75,7 +75,7 @@ void printTestCheck(CheckRun& run) {
 // --- the list of the selected run ---
 
 bool listed(const record& r) {
-    return r.kind == 'C' && inSubAccountSelection(g.subAccountCode, r.subAccount) &&
+    return r.kind == 'C' && inSubAccountSelection(settings.subAccountCode, r.subAccount) &&
            std::string_view("YyNn").find(r.printMark) != std::string_view::npos;
 }
 
@@ -109,7 +109,7 @@ void showRecordNumber(int screenRow, long recordNumber, char flag) {
 
 // The check in the working record on a list row.
 void showListRow(int screenRow, long recordNumber) {
-    const record& r = g.workRecord;
+    const record& r = dataFiles.workRecord;
     showRecordNumber(screenRow, recordNumber, r.printMark);
     int month = 0, day = 0, year = 0, first = 0, second = 0, third = 0;
     OrderDateParts(month, day, year, first, second, third);
@@ -148,11 +148,11 @@ void buildPage(ListPage& page, long start, long end, bool backwards) {
     for (long n = start; backwards ? n >= end : n <= end; n += step) {
         if (readWorkRecord(n) != 0) break;
         page.lastRead = n;
-        if (!listed(g.workRecord)) continue;
+        if (!listed(dataFiles.workRecord)) continue;
         showListRow(row, n);
         const auto k = static_cast<std::size_t>(row - kFirstListRow + 1);
         page.record[k] = n;
-        page.flag[k] = g.workRecord.printMark;
+        page.flag[k] = dataFiles.workRecord.printMark;
         ++page.rows;
         row += step;
         if (row < kFirstListRow || row > kLastListRow) break;
@@ -173,7 +173,7 @@ void writePageFlags(const ListPage& page) {
         const long n = page.record[static_cast<std::size_t>(k)];
         if (n < kFirstRecord || n > lastRecord()) continue;
         if (readWorkRecord(n) != 0) return;
-        g.workRecord.printMark = page.flag[static_cast<std::size_t>(k)];
+        dataFiles.workRecord.printMark = page.flag[static_cast<std::size_t>(k)];
         if (writeWorkRecord(n) != 0) return;
     }
 }
@@ -197,7 +197,7 @@ void printRow(CheckRun& run, ListPage& page, int k) {
     endPrinterJob(run);
     // The row shows what its record now holds: an interrupted check keeps
     // its flag.
-    if (readWorkRecord(n) != 0 || g.workRecord.printMark != 'y') return;
+    if (readWorkRecord(n) != 0 || dataFiles.workRecord.printMark != 'y') return;
     page.flag[static_cast<std::size_t>(k)] = 'y';
     PutText("P", kFirstListRow + k - 1, kStatusColumn, 0, 1);
 }
@@ -206,7 +206,7 @@ void printRow(CheckRun& run, ListPage& page, int k) {
 void printSelectedChecks(CheckRun& run) {
     for (long n = kFirstRecord; n <= lastRecord(); ++n) {
         if (readWorkRecord(n) != 0) break;
-        if (g.workRecord.kind != 'C' || g.workRecord.printMark != 'Y') continue;
+        if (dataFiles.workRecord.kind != 'C' || dataFiles.workRecord.printMark != 'Y') continue;
         run.recordNumber = n;
         if (!PrintCheck(run, false)) break;
     }
@@ -223,12 +223,12 @@ void runCheckList(CheckRun& run) {
     showFirstPage(page);
     int cursor = 1;
     for (;;) {
-        g.fieldCount = std::max(page.rows, 1);
-        for (int k = 1; k <= g.fieldCount; ++k) {
-            g.fieldRow[k] = kFirstListRow + k - 1;
-            g.fieldFirst[k] = g.fieldLast[k] = kSelectionColumn;
+        form.fieldCount = std::max(page.rows, 1);
+        for (int k = 1; k <= form.fieldCount; ++k) {
+            form.fieldRow[k] = kFirstListRow + k - 1;
+            form.fieldFirst[k] = form.fieldLast[k] = kSelectionColumn;
         }
-        cursor = std::clamp(cursor, 1, g.fieldCount);
+        cursor = std::clamp(cursor, 1, form.fieldCount);
         EditForm("!", cursor);
         // Single-key mode hands Esc back as the key itself.
         const std::string key = reply();
@@ -277,23 +277,24 @@ void BatchCheckPrint() {
         DrawBox(13, 19, 36, 79, 0, 1);
         PutText("First record number:", 14, 38, 0, 1);
         PutText("Last record number:", 15, 38, 0, 1);
-        PutText("Main Account number: " + numberText(g.activeAccount), 16, 38, 0, 1);
+        PutText("Main Account number: " + numberText(settings.activeAccount), 16, 38, 0, 1);
         PutText("Subaccount numbers:", 17, 38, 0, 1);
         PutText("Check format Macro:   CHEKFORM.CFM", 18, 38, 0, 1);
-        showSelection(g.subAccountCode, 17, 59, -1);
+        showSelection(settings.subAccountCode, 17, 59, -1);
         SaveScreen(4);
         runForm(FieldTable::BatchCheckPrint);
         if (!acceptAccountFields(3, 4, 8)) break;
         // Taken before the format is loaded, which reuses the field texts.
-        long first = storedInteger(g.fieldText[1]);
-        long last = storedInteger(g.fieldText[2]);
+        long first = storedInteger(form.fieldText[1]);
+        long last = storedInteger(form.fieldText[2]);
         if (!LoadCheckFormat(9, run.format)) return passToEditor(run);
-        if (openDataFile(g.activeAccount, g.activeSubAccount)) {
+        if (openDataFile(settings.activeAccount, settings.activeSubAccount)) {
             first = std::max(first, kFirstRecord);
             last = std::min(last, lastRecord());
             for (long n = first; n <= last; ++n) {
                 if (readWorkRecord(n) != 0) break;
-                if (g.workRecord.kind != 'C' || !inSubAccountSelection(g.subAccountCode, g.workRecord.subAccount))
+                if (dataFiles.workRecord.kind != 'C' ||
+                    !inSubAccountSelection(settings.subAccountCode, dataFiles.workRecord.subAccount))
                     continue;
                 run.recordNumber = n;
                 if (!PrintCheck(run, false)) break;
@@ -328,15 +329,15 @@ void SelectedCheckPrint() {
     CheckRun run;
     for (;;) {
         DrawBox(14, 18, 39, 79, 0, 1);
-        PutText("Account Number:  " + numberText(g.activeAccount), 15, 41, 0, 1);
+        PutText("Account Number:  " + numberText(settings.activeAccount), 15, 41, 0, 1);
         PutText("SubAcc't Numbers:", 16, 41, 0, 1);
         PutText("Macro Name:       CHEKFORM.CFM", 17, 41, 0, 1);
-        showSelection(g.subAccountCode, 16, 58, -1);
+        showSelection(settings.subAccountCode, 16, 58, -1);
         SaveScreen(4);
-        g.helpPages = "26";
+        toolkit.helpPages = "26";
         runForm(FieldTable::SelectedCheckPrint);
         if (!acceptAccountFields(1, 2, 6)) break;
-        if (!openDataFile(g.activeAccount, g.activeSubAccount)) {
+        if (!openDataFile(settings.activeAccount, settings.activeSubAccount)) {
             RestoreScreen(4);
             continue;
         }

@@ -4,15 +4,22 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/settings.h"
 #include "data/record.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
 #include "screen/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {
+
+DataState dataFiles;
+
+void resetDataFiles() {
+    for (auto& f : dataFiles.files) platform::closeFile(f);
+    dataFiles = DataState{};
+}
 
 namespace {
 
@@ -35,8 +42,8 @@ constexpr float kCheckNumberLimit = 999999.0f;
 
 const std::string kBlankDate(8, ' ');
 
-platform::File& dataFile() { return g.files[2]; }
-platform::File& startFile() { return g.files[4]; }
+platform::File& dataFile() { return dataFiles.files[2]; }
+platform::File& startFile() { return dataFiles.files[4]; }
 
 // An exclusive lock of a file for one write outside a function's own lock
 // (a check marked printed); the lock the file held before comes back after.
@@ -59,13 +66,14 @@ struct WriteLock {
 // is: a gathered block that failed took back records appended before it.
 void endAtFileLength() {
     long long length = 0;
-    if (platform::fileLength(dataFile(), length) == 0) g.nextRecord = std::min(g.nextRecord, nextRecordAfter(length));
+    if (platform::fileLength(dataFile(), length) == 0)
+        dataFiles.nextRecord = std::min(dataFiles.nextRecord, nextRecordAfter(length));
 }
 
 // The account start file of the current account number text (checking)
 // or of the investment file.
 std::string startFileName(int checking) {
-    return g.dataPath + "7INIT" + (checking != 0 ? "C" + g.accountNumberText : std::string("I")) + ".DAT";
+    return settings.dataPath + "7INIT" + (checking != 0 ? "C" + settings.accountNumberText : std::string("I")) + ".DAT";
 }
 
 // Nearest integer of a typed or stored number, bounded so that no text can
@@ -75,26 +83,24 @@ long boundedInteger(double value) {
     return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
 }
 
-std::string fieldAt(int k) {
-    return (k >= 0 && k <= kMaxFields) ? g.fieldText[k] : std::string();
-}
+std::string fieldAt(int k) { return (k >= 0 && k <= kMaxFields) ? form.fieldText[k] : std::string(); }
 
 }  // namespace
 
 void SetAccountNumberText(int account) {
     int n = std::abs(account);
     if (n > 16) n -= 16;
-    g.accountNumberText = std::to_string(n);
+    settings.accountNumberText = std::to_string(n);
 }
 
 std::string dataFileName(int account) {
     if (account < 0) {
         SetAccountNumberText(-account);
-        return "7UNPDB" + g.accountNumberText;
+        return "7UNPDB" + settings.accountNumberText;
     }
     if (account == 0) return "7INVEST";
     SetAccountNumberText(account);
-    return "7CHECK" + g.accountNumberText;
+    return "7CHECK" + settings.accountNumberText;
 }
 
 bool openDataFile(int account, int subAccount) {
@@ -105,15 +111,15 @@ bool openDataFile(int account, int subAccount) {
         accessStartRecord(month, 1, subAccount);
     }
     platform::closeFile(dataFile());
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     attempt(kLocationOpenData, [&] {
-        return platform::openFile(dataFile(), g.dataPath + name + ".DAT", platform::OpenMode::Random,
+        return platform::openFile(dataFile(), settings.dataPath + name + ".DAT", platform::OpenMode::Random,
                                   kRecordLength);
     });
-    if (g.errorLevel != 3) return false;
+    if (errors.errorLevel != 3) return false;
     long long length = 0;
     if (attempt(kLocationDataLength, [&] { return platform::fileLength(dataFile(), length); }) != 0) return false;
-    g.nextRecord = nextRecordAfter(length);
+    dataFiles.nextRecord = nextRecordAfter(length);
     return true;
 }
 
@@ -145,7 +151,7 @@ int DataFileLock::take(DataUse use, int location) {
         trapError(error, location);
         return error;
     }
-    g.nextRecord = nextRecordAfter(length);
+    dataFiles.nextRecord = nextRecordAfter(length);
     if (use == DataUse::Append) platform::gatherAppends(file);
     return 0;
 }
@@ -177,24 +183,24 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
     TrapScope trap(Trap::File);
     const std::string name = startFileName(checking);
     platform::closeFile(startFile());
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     attempt(kLocationOpenStart, [&] {
         return platform::openFile(startFile(), name, platform::OpenMode::Random, kRecordLength);
     });
     // Nothing is read or written through a file that did not open; the
     // working values then stay as they were.
-    if (g.errorLevel != 3) return;
+    if (errors.errorLevel != 3) return;
 
     if (writeFlag != 0) {
         saveWorkRecord();
-        std::string image = encodeRecord(g.workRecord);
-        putSingle(image, offset::checkNumber, g.lastCheckNumber);
+        std::string image = encodeRecord(dataFiles.workRecord);
+        putSingle(image, offset::checkNumber, dataFiles.lastCheckNumber);
         image[offset::kind] = kStartRecordMark;
-        putInteger16(image, offset::day, g.warningLevel);
-        std::string date = g.balanceDate.substr(0, kPayeeLength);
+        putInteger16(image, offset::day, dataFiles.warningLevel);
+        std::string date = dataFiles.balanceDate.substr(0, kPayeeLength);
         date.resize(kPayeeLength, ' ');
         image.replace(offset::payee, kPayeeLength, date);
-        putDouble(image, offset::amount, g.balance);
+        putDouble(image, offset::amount, dataFiles.balance);
         const WriteLock lock(startFile(), kLocationWriteStart);
         if (lock.error == 0) {
             attempt(kLocationWriteStart, [&] {
@@ -212,21 +218,21 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         attempt(kLocationReadStart, [&] { return platform::readRecord(startFile(), recordNumber, image); }) != 0)
         return;
     image.resize(kRecordLength, '\0');
-    g.saveArea = decodeRecord(image);
+    dataFiles.saveArea = decodeRecord(image);
 
     double balance = getDouble(image, offset::amount);
     if (std::fabs(balance) > kBalanceLimit) balance = kBalanceCeiling;
     if (std::fabs(balance) < 0.01) balance = 0;
-    g.balance = balance;
+    dataFiles.balance = balance;
 
     float check = getSingle(image, offset::checkNumber);
     if (check < 0 || check > kCheckNumberLimit) check = 0;
-    g.lastCheckNumber = check;
+    dataFiles.lastCheckNumber = check;
 
-    g.warningLevel = getInteger16(image, offset::day);
-    g.balanceDate = image.substr(offset::payee, 8);
-    writeFlag = static_cast<int>(boundedInteger(numericValue(g.balanceDate.substr(0, 2))));
-    if (writeFlag < 1 || writeFlag > 12) g.balanceDate = kBlankDate;
+    dataFiles.warningLevel = getInteger16(image, offset::day);
+    dataFiles.balanceDate = image.substr(offset::payee, 8);
+    writeFlag = static_cast<int>(boundedInteger(numericValue(dataFiles.balanceDate.substr(0, 2))));
+    if (writeFlag < 1 || writeFlag > 12) dataFiles.balanceDate = kBlankDate;
 }
 
 int readWorkRecord(long recordNumber) {
@@ -235,7 +241,7 @@ int readWorkRecord(long recordNumber) {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
         return platform::readRecord(dataFile(), recordNumber, image);
     });
-    if (error == 0) decodeRecord(image, g.workRecord);
+    if (error == 0) decodeRecord(image, dataFiles.workRecord);
     return error;
 }
 
@@ -266,7 +272,7 @@ int changedUnderneath(long recordNumber, bool append, bool lockedNow) {
 
 int writeDataRecord(long recordNumber, bool append) {
     static std::string image;  // kept, so that a run of writes allocates nothing per record
-    encodeRecord(g.workRecord, image);
+    encodeRecord(dataFiles.workRecord, image);
     const WriteLock lock(dataFile(), kLocationWriteData);
     if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
@@ -281,9 +287,9 @@ int writeDataRecord(long recordNumber, bool append) {
 int writeWorkRecord(long recordNumber) { return writeDataRecord(recordNumber, false); }
 
 int appendWorkRecord() {
-    const int error = writeDataRecord(g.nextRecord, true);
+    const int error = writeDataRecord(dataFiles.nextRecord, true);
     if (error == 0) {
-        ++g.nextRecord;
+        ++dataFiles.nextRecord;
     } else {
         endAtFileLength();
     }
@@ -303,13 +309,13 @@ void dateFromFields(int& errorField, int first, int second, int third) {
     const int entry = errorField;
     errorField = 0;
     for (int k = first; k <= third; ++k)
-        if (k >= 0 && k <= kMaxFields && numericValue(g.fieldText[k]) < 0) g.fieldText[k] = " ";
+        if (k >= 0 && k <= kMaxFields && numericValue(form.fieldText[k]) < 0) form.fieldText[k] = " ";
 
     int monthField = first, dayField = second, yearField = third;
-    if (g.dateOrder == 1) {
+    if (settings.dateOrder == 1) {
         dayField = first;
         monthField = second;
-    } else if (g.dateOrder == 2) {
+    } else if (settings.dateOrder == 2) {
         yearField = first;
         monthField = second;
         dayField = third;
@@ -318,9 +324,9 @@ void dateFromFields(int& errorField, int first, int second, int third) {
     const long day = boundedInteger(numericValue(fieldAt(dayField)));
     const long year = boundedInteger(numericValue(fieldAt(yearField)));
     auto toByte = [](long v) { return static_cast<std::uint8_t>(std::clamp(v, 0L, 255L)); };
-    g.workRecord.month = toByte(month);
-    g.workRecord.day = toByte(day);
-    g.workRecord.year = toByte(year);
+    dataFiles.workRecord.month = toByte(month);
+    dataFiles.workRecord.day = toByte(day);
+    dataFiles.workRecord.year = toByte(year);
 
     // A part of 256 or more does not fit its byte: a bad date at its field.
     if (month > 12 || month == 0)
@@ -335,9 +341,9 @@ void dateFromFields(int& errorField, int first, int second, int third) {
 
 float dayNumber(int& month, int& day, int& year) {
     if (month == 0) {
-        month = g.workRecord.month;
-        day = g.workRecord.day;
-        year = g.workRecord.year;
+        month = dataFiles.workRecord.month;
+        day = dataFiles.workRecord.day;
+        year = dataFiles.workRecord.year;
     }
     double correction = 0;
     int y = year;

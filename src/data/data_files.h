@@ -2,11 +2,38 @@
 // account start records, and the record-level date routines.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "data/record.h"
 #include "platform/files.h"
 
 namespace qv {
+
+// The data layer's values: files open by number (1 name files and
+// CONFIG.QV7, 2 data file, 3 output/export/import/archive and ACCOUNT.QV7,
+// 4 start file and macros), the open data file's next record, the working
+// record and its save area, and the account start values of the active
+// account.
+struct DataState {
+    std::array<platform::File, 5> files{};
+    long nextRecord = 3;
+    record workRecord{};
+    record saveArea{};
+    double balance = 0;
+    std::string balanceDate = "        ";
+    float lastCheckNumber = 0;
+    int warningLevel = 0;
+    // Working dates (month, day, year): the balance date of the active
+    // account, and today's date at start-up.
+    std::array<int, 3> workDate1{0, 0, 0};
+    std::array<int, 3> workDate2{0, 0, 0};
+};
+
+extern DataState dataFiles;
+
+// Closes the files and puts every value back to its start.
+void resetDataFiles();
 
 // Locks a file for the rest of a step or function, never waiting. A
 // failure is reported under the caller's trap at the location; a file that

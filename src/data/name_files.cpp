@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/files.h"
 #include "screen/dates.h"
 #include "screen/form_engine.h"
@@ -13,6 +13,10 @@
 #include "screen/toolkit.h"
 
 namespace qv {
+
+NameFileState nameFiles;
+
+void resetNameFiles() { nameFiles = NameFileState{}; }
 
 namespace {
 
@@ -29,7 +33,7 @@ constexpr int kLastListRow = 22;
 
 const std::string kBlankName(kNameLength, ' ');
 
-platform::File& nameFile() { return g.files[1]; }
+platform::File& nameFile() { return dataFiles.files[1]; }
 
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -69,20 +73,20 @@ int readName(long recordNumber, std::string& name, int location) {
     return error;
 }
 
-int& countOf(int listNumber) { return listNumber > 16 ? g.subNameCount : g.groupNameCount; }
+int& countOf(int listNumber) { return listNumber > 16 ? nameFiles.subNameCount : nameFiles.groupNameCount; }
 
 }  // namespace
 
 void readAccounts(int activeAccount, int activeSubAccount) {
     TrapScope trap(Trap::File);
-    platform::File& file = g.files[3];
+    platform::File& file = dataFiles.files[3];
     platform::closeFile(file);
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     attempt(kLocationOpenAccounts,
-            [&] { return platform::openFile(file, g.dataPath + "ACCOUNT.QV7", platform::OpenMode::Input); });
+            [&] { return platform::openFile(file, settings.dataPath + "ACCOUNT.QV7", platform::OpenMode::Input); });
     for (int account = 1; account <= 16; ++account) {
-        std::string& name = g.accountNames[account];
-        if (g.errorLevel < 3) {
+        std::string& name = nameFiles.accountNames[account];
+        if (errors.errorLevel < 3) {
             name = kBlankName;
         } else {
             // A missing item is silent; that name keeps its value and the
@@ -92,7 +96,7 @@ void readAccounts(int activeAccount, int activeSubAccount) {
         }
         if (name == kBlankName) name = "Checking Account " + std::to_string(account);
     }
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     platform::closeFile(file);
 
     // The start record is that of the active main account, whichever file
@@ -102,7 +106,7 @@ void readAccounts(int activeAccount, int activeSubAccount) {
     accessStartRecord(month, 1, activeSubAccount);
     int day = 0, year = 0;
     GetDateParts(month, day, year, 1);
-    g.workDate1 = {month, day, year};
+    dataFiles.workDate1 = {month, day, year};
 }
 
 void readTitles(int activeAccount, int activeSubAccount) {
@@ -111,41 +115,40 @@ void readTitles(int activeAccount, int activeSubAccount) {
     // without a message, and no label of another disk stays. The missing
     // file is dealt with here, so the error level is 3 again afterwards.
     openNameFile(groupList(1));
-    if (g.errorLevel == 3)
-        readName(2, g.programLabel, kLocationReadLabel);
+    if (errors.errorLevel == 3)
+        readName(2, toolkit.programLabel, kLocationReadLabel);
     else
-        g.programLabel = kBlankName;
+        toolkit.programLabel = kBlankName;
     openNameFile(subAccountList(activeAccount));
-    if (g.errorLevel != 3)
-        g.accountLabel = kBlankName;
+    if (errors.errorLevel != 3)
+        toolkit.accountLabel = kBlankName;
     else if (activeSubAccount >= 1)
-        readName(activeSubAccount + 2L, g.accountLabel, kLocationReadLabel);
-    g.contextLabel = g.programLabel;
-    g.errorLevel = 3;
+        readName(activeSubAccount + 2L, toolkit.accountLabel, kLocationReadLabel);
+    toolkit.contextLabel = toolkit.programLabel;
+    errors.errorLevel = 3;
 }
 
 void openNameFile(int listNumber) {
     TrapScope trap(Trap::File);
-    g.nameListLoaded = 0;
-    g.errorLevel = 3;
+    nameFiles.nameListLoaded = 0;
+    errors.errorLevel = 3;
     std::string name;
     if (listNumber == kInvestmentList) {
         name = "7INVCAT";
     } else if (listNumber < 17) {
         SetAccountNumberText(std::abs(listNumber));
-        name = "7GROUP" + g.accountNumberText;
+        name = "7GROUP" + settings.accountNumberText;
     } else {
         SetAccountNumberText(listNumber - 16);
-        name = "7SUBNM" + g.accountNumberText;
+        name = "7SUBNM" + settings.accountNumberText;
     }
     platform::closeFile(nameFile());
     // A missing file is a silent error (53): the count keeps the value of
     // the file opened before, and file number 1 stays closed, so that
     // reading names from it is reported as a file error.
-    attempt(kLocationOpenNames, [&] {
-        return platform::openExistingRecords(nameFile(), g.dataPath + name + ".DAT", kNameLength);
-    });
-    if (g.errorLevel != 3) return;
+    attempt(kLocationOpenNames,
+            [&] { return platform::openExistingRecords(nameFile(), settings.dataPath + name + ".DAT", kNameLength); });
+    if (errors.errorLevel != 3) return;
     std::string field;
     if (readName(1, field, kLocationReadCount) != 0) return;
     const double claimed = std::clamp(static_cast<double>(boundedInteger(numericValue(field))), 3.0,
@@ -155,17 +158,17 @@ void openNameFile(int listNumber) {
 
 void loadNameList(int listNumber, std::string& title) {
     openNameFile(listNumber);
-    g.nameListLoaded = 1;
-    g.loadedList = listNumber;
+    nameFiles.nameListLoaded = 1;
+    nameFiles.loadedList = listNumber;
     title = listNumber == kInvestmentList ? "INVESTMENT ACC'TS "
             : listNumber < 17             ? "PURCHASE GROUPS "
                                           : "CHECKING SUB-ACCOUNTS ";
-    g.listTitle = title;
+    nameFiles.listTitle = title;
     const int count = countOf(listNumber);
     TrapScope trap(Trap::File);
     for (int i = kFirstName; i < count; ++i) {
         // One report is enough when the file cannot be read.
-        if (readName(i, g.names[i], kLocationReadName) != 0) break;
+        if (readName(i, nameFiles.names[i], kLocationReadName) != 0) break;
     }
 }
 
@@ -173,23 +176,23 @@ void showNameList(int topRow, int& listNumber) {
     int list = listNumber;
     int t = topRow;
     if (list == kNextPage) {
-        if (g.listShown == 0) return;
-        list = g.shownList;
-        t = g.shownTopRow;
+        if (toolkit.listShown == 0) return;
+        list = nameFiles.shownList;
+        t = nameFiles.shownTopRow;
     } else if (list == kFirstPage) {
-        if (g.shownTopRow == 0) return;  // no list was ever shown
-        list = g.shownList;
-        t = g.shownTopRow;
-        g.nextNameRecord = 0;
+        if (nameFiles.shownTopRow == 0) return;  // no list was ever shown
+        list = nameFiles.shownList;
+        t = nameFiles.shownTopRow;
+        nameFiles.nextNameRecord = 0;
         listNumber = list;
     } else {
-        g.shownList = list;
-        g.shownTopRow = t;
-        g.listShown = 1;
+        nameFiles.shownList = list;
+        nameFiles.shownTopRow = t;
+        toolkit.listShown = 1;
     }
     if (t < 2 || t > kLastListRow) return;
 
-    if (g.nameListLoaded == 0 || g.loadedList != list) {
+    if (nameFiles.nameListLoaded == 0 || nameFiles.loadedList != list) {
         std::string title;
         loadNameList(list, title);
     }
@@ -198,34 +201,34 @@ void showNameList(int topRow, int& listNumber) {
     const int slots = 3 * rowsPerColumn;
 
     for (;;) {
-        if (g.pageActive == 0) {
-            g.nextNameRecord = kFirstName;
+        if (toolkit.pageActive == 0) {
+            nameFiles.nextNameRecord = kFirstName;
             if (count < 4) {
-                PutText("Enter " + g.listTitle + "prior to entering data", t - 1, 20, 3, 4);
+                PutText("Enter " + nameFiles.listTitle + "prior to entering data", t - 1, 20, 3, 4);
                 return;
             }
-            PutText(std::string(26, ' ') + g.listTitle + std::string(20, ' '), t - 1, 2, 0, 1);
-            g.pageActive = 1;
+            PutText(std::string(26, ' ') + nameFiles.listTitle + std::string(20, ' '), t - 1, 2, 0, 1);
+            toolkit.pageActive = 1;
         }
-        if (g.nextNameRecord >= count) {
-            g.pageActive = 0;  // past the last name: the first page again
+        if (nameFiles.nextNameRecord >= count) {
+            toolkit.pageActive = 0;  // past the last name: the first page again
             continue;
         }
         break;
     }
-    if (g.nextNameRecord < kFirstName) g.nextNameRecord = kFirstName;
+    if (nameFiles.nextNameRecord < kFirstName) nameFiles.nextNameRecord = kFirstName;
 
     int j = 1;
     int r = t;
-    for (int i = g.nextNameRecord; i < count; ++i) {
+    for (int i = nameFiles.nextNameRecord; i < count; ++i) {
         const int column = (j - 1) / rowsPerColumn * 25 + 2;
-        const std::string& name = g.names[i];
+        const std::string& name = nameFiles.names[i];
         const bool warning = !name.empty() && name[0] == '^';
         const std::string shown = warning ? lastCharacters(name, 19) : name;
         PutText(std::string(27, ' '), r, column, 0, 1);
         PutText(lastCharacters(numberText(static_cast<long>(i - 2)), 3) + " " + shown, r, column,
                 warning ? 3 : 0, warning ? 4 : 1);
-        ++g.nextNameRecord;
+        ++nameFiles.nextNameRecord;
         ++j;
         ++r;
         if (j > slots) {
@@ -241,15 +244,15 @@ void showNameList(int topRow, int& listNumber) {
 }
 
 void showMainAccounts(int topRow) {
-    g.pageActive = 0;
+    toolkit.pageActive = 0;
     const std::string blankRow(79, ' ');
     PutText(blankRow, topRow, 1, 0, 1);
     for (int i = 0; i < 16; ++i) {
         const int account = i + 1;
         const int row = account <= 8 ? topRow + i + 1 : topRow + i - 7;
         const int column = account <= 8 ? 2 : 40;
-        PutText("ACCOUNT #" + rightAligned(account, 2) + ": " + g.accountNames[account] + std::string(6, ' '), row,
-                column, 0, 1);
+        PutText("ACCOUNT #" + rightAligned(account, 2) + ": " + nameFiles.accountNames[account] + std::string(6, ' '),
+                row, column, 0, 1);
     }
     for (int row = topRow + 9; row <= 23; ++row) PutText(blankRow, row, 1, 0, 1);
 }
@@ -258,12 +261,12 @@ void parseSelection(std::string& selection, int first, int last, int& errorField
     errorField = 0;
     selection.clear();
     for (int k = std::max(first, 0); k <= last && k <= kMaxFields; ++k) {
-        if (trimmedUpper(g.fieldText[k]) == "ALL") {
+        if (trimmedUpper(form.fieldText[k]) == "ALL") {
             selection.assign(1, '\0');
             return;
         }
-        const long n = boundedInteger(numericValue(g.fieldText[k]));
-        if (n != 1 && (n < 0 || n > g.subNameCount - 3)) {
+        const long n = boundedInteger(numericValue(form.fieldText[k]));
+        if (n != 1 && (n < 0 || n > nameFiles.subNameCount - 3)) {
             errorField = k;
             EditForm("BAD ACCOUNT #", errorField);
             return;

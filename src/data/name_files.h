@@ -3,9 +3,29 @@
 // and the account selection list of the forms.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace qv {
+
+// The names of the main accounts (1..16), the name list last loaded and
+// what of it was shown last.
+struct NameFileState {
+    std::array<std::string, 17> accountNames{};
+    int subNameCount = 3;                  // name count of the sub-account file last opened
+    int groupNameCount = 3;                // of the group or investment-account file
+    std::array<std::string, 258> names{};  // the list last loaded, by record number
+    int loadedList = -1;                   // list number of those names
+    std::string listTitle;
+    int nameListLoaded = 0;
+    int shownList = 0;  // list number and top row of the list shown last
+    int shownTopRow = 0;
+    int nextNameRecord = 3;  // next record of that list to show
+};
+
+extern NameFileState nameFiles;
+
+void resetNameFiles();
 
 constexpr int kNameLength = 20;
 // Names are numbered 1-255 (a byte of the data record), so a name count (the
@@ -29,7 +49,7 @@ void readTitles(int activeAccount, int activeSubAccount);
 // count; errorLevel 3 when it opened. A missing file is a silent error that
 // leaves the count as it was.
 void openNameFile(int listNumber);
-// Loads the names of a list into g.names and returns its title.
+// Loads the names of a list into nameFiles.names and returns its title.
 void loadNameList(int listNumber, std::string& title);
 
 // Shows a page of a name list from row topRow to row 22 in three columns.

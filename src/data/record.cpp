@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "frame/program_state.h"
+#include "data/data_files.h"
 
 namespace qv {
 
@@ -113,7 +113,7 @@ record decodeRecord(std::string_view bytes) {
 }
 
 void blankRecord() {
-    record& r = g.workRecord;
+    record& r = dataFiles.workRecord;
     r.month = r.day = r.year = 0;
     r.markA = 'N';
     r.markB = 'N';
@@ -123,7 +123,7 @@ void blankRecord() {
     r.payee.assign(kPayeeLength, ' ');
 }
 
-void saveWorkRecord() { g.saveArea = g.workRecord; }
-void restoreWorkRecord() { g.workRecord = g.saveArea; }
+void saveWorkRecord() { dataFiles.saveArea = dataFiles.workRecord; }
+void restoreWorkRecord() { dataFiles.workRecord = dataFiles.saveArea; }
 
 }  // namespace qv

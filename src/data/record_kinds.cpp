@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "frame/program_state.h"
+#include "data/data_files.h"
+#include "screen/form_engine.h"
 #include "screen/numbers.h"
 
 namespace qv {
@@ -36,7 +37,7 @@ std::string trimmedUpper(const std::string& text) {
 }  // namespace
 
 void kindName(std::string& name, int investment) {
-    const record& r = g.workRecord;
+    const record& r = dataFiles.workRecord;
     char k = r.kind;
     if (investment != 0) {
         name = std::string(kInvestmentNames.substr(7 * positionIn(kInvestmentLetters, k), 7));
@@ -60,7 +61,7 @@ std::string kindName(int investment) {
 }
 
 void valueStep(double& value, double& price, double& shares) {
-    const record& r = g.workRecord;
+    const record& r = dataFiles.workRecord;
     const char k = r.kind;
     const double a = r.amount;
     const double n = r.quantity;
@@ -100,7 +101,7 @@ void selectedLetters(std::string_view letters, std::string& result, int first, i
     result.clear();
     for (int i = std::max(first, 0); i <= last && i <= kMaxFields; ++i) {
         const std::size_t p = static_cast<std::size_t>(i - first);
-        if (p < letters.size() && trimmedUpper(g.fieldText[i]) == "Y") result += letters[p];
+        if (p < letters.size() && trimmedUpper(form.fieldText[i]) == "Y") result += letters[p];
     }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record.h"
-#include "frame/program_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -47,19 +47,19 @@ std::string upperCase(std::string text) {
 // Nearest integer of a field's numeric value, bounded so that no typed text
 // can overflow the conversion.
 long fieldNumber(int k) {
-    const double value = numericValue(g.fieldText[k]);
+    const double value = numericValue(form.fieldText[k]);
     return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
 }
 
-platform::File& outputFile() { return g.files[3]; }
+platform::File& outputFile() { return dataFiles.files[3]; }
 
 // The list of purchase groups (investment accounts for account 0) over the
 // lower half of the form, until a key other than F3 (next page).
 void showGroupList(int account) {
     SaveScreen(1);
     DrawBox(11, 24, 1, 79, 0, 1);
-    g.nameListLoaded = 0;
-    g.pageActive = 0;
+    nameFiles.nameListLoaded = 0;
+    toolkit.pageActive = 0;
     int list = account;  // 0 investment accounts, +-n the groups of main account n
     showNameList(kGroupListTop, list);
     PutText("PRESS Esc TO RETURN", 25, 4, 0, 1);
@@ -77,7 +77,7 @@ void showGroupList(int account) {
 
 // The day number of the date in the working record.
 float recordDay() {
-    int month = g.workRecord.month, day = g.workRecord.day, year = g.workRecord.year;
+    int month = dataFiles.workRecord.month, day = dataFiles.workRecord.day, year = dataFiles.workRecord.year;
     return dayNumber(month, day, year);
 }
 
@@ -87,8 +87,8 @@ bool allSubAccounts(const std::string& list) { return list.size() == 1 && list[0
 
 void DrawExchangeScreen() {
     DrawScreenFrame();
-    drawnDataPath = g.dataPath;
-    shownPath = g.dataPath;
+    drawnDataPath = settings.dataPath;
+    shownPath = settings.dataPath;
     // The root keeps its "/" so that the field does not look blank, which
     // would mean the current directory.
     if (shownPath.size() > 1 && shownPath.back() == '/') shownPath.pop_back();
@@ -111,19 +111,20 @@ void DrawFormatBlock(const std::string& label) {
 
 void DrawSelectionBlock() {
     PutText("Select SubAccounts (ignored for non-checking files):", 12, 3, 0, 1);
-    showSelection(g.subAccountCode, 12, 58, -1);
+    showSelection(settings.subAccountCode, 12, 58, -1);
     PutText("Select one or all Purchase Groups/Investment Accounts:  ALL", 14, 3, 0, 1);
     PutText("[enter group/account 999 to display groups/accounts]", 15, 3, 0, 1);
     PutText("Delete records as they are transferred (Y or N)?          N", 17, 3, 0, 1);
     PutText("Transfer Data (Choose either record numbers or dates.):", 19, 3, 0, 1);
     PutText("Starting with record number:        and Ending with record  number:", 21, 3, 0, 1);
-    PutText("Starting on " + g.dateFormatText + ":      /  /   and Ending on " + g.dateFormatText + "       /  /", 22,
-            3, 0, 1);
+    PutText("Starting on " + settings.dateFormatText + ":      /  /   and Ending on " + settings.dateFormatText +
+                "       /  /",
+            22, 3, 0, 1);
 }
 
 std::string activeAccountText() {
     std::string text(1, ' ');
-    text += std::to_string(g.activeAccount);
+    text += std::to_string(settings.activeAccount);
     text += ' ';
     return text;
 }
@@ -144,7 +145,7 @@ FieldCheck CheckAccountField(int k, int& account) {
 }
 
 FieldCheck CheckPathField(int k, std::string& path) {
-    const std::string typed = trimmedRight(g.fieldText[k]);
+    const std::string typed = trimmedRight(form.fieldText[k]);
     if (typed == shownPath) {
         path = drawnDataPath;
     } else {
@@ -166,7 +167,7 @@ FieldCheck CheckPathField(int k, std::string& path) {
 }
 
 FieldCheck OpenAccountFile(int account, int k) {
-    return openDataFile(account, g.activeSubAccount) ? FieldCheck::Good : reportAtField("CAN'T READ FILE", k);
+    return openDataFile(account, settings.activeSubAccount) ? FieldCheck::Good : reportAtField("CAN'T READ FILE", k);
 }
 
 FieldCheck CheckWritable(bool writable, int k) {
@@ -194,14 +195,14 @@ FieldCheck CheckSelection(int s, Selection& selection) {
     }
     selection.group = static_cast<int>(group);
 
-    selection.deleteRecords = upperCase(trimmedRight(g.fieldText[s + 6])) == "Y";
+    selection.deleteRecords = upperCase(trimmedRight(form.fieldText[s + 6])) == "Y";
 
-    const long next = g.nextRecord;
+    const long next = dataFiles.nextRecord;
     auto bounded = [next](double value) {
         return nearestInteger(std::clamp(value, 0.0, static_cast<double>(next)));
     };
-    const long a = bounded(numericValue(g.fieldText[s + 7]));
-    const long b = bounded(numericValue(g.fieldText[s + 8]));
+    const long a = bounded(numericValue(form.fieldText[s + 7]));
+    const long b = bounded(numericValue(form.fieldText[s + 8]));
     if (b >= 1) {
         if (a >= 1 && b <= a) return reportAtField("SILLY RANGE", s + 7);
         selection.byRecordNumber = true;
@@ -223,10 +224,10 @@ FieldCheck CheckSelection(int s, Selection& selection) {
 }
 
 WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>& action, EscDuringWalk esc) {
-    long first = kFirstDataRecord, last = g.nextRecord - 1;
+    long first = kFirstDataRecord, last = dataFiles.nextRecord - 1;
     if (selection.byRecordNumber) {
         first = selection.firstRecord;
-        last = std::min(selection.lastRecord, g.nextRecord - 1);
+        last = std::min(selection.lastRecord, dataFiles.nextRecord - 1);
     }
     const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
     platform::beginWork();
@@ -239,9 +240,9 @@ WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>&
             const float day = recordDay();
             if (day < selection.firstDay || day > selection.lastDay) continue;
         }
-        if (selection.group != 0 && g.workRecord.groupNumber != selection.group) continue;
+        if (selection.group != 0 && dataFiles.workRecord.groupNumber != selection.group) continue;
         if (!everySubAccount &&
-            selection.subAccounts.find(static_cast<char>(g.workRecord.subAccount)) == std::string::npos)
+            selection.subAccounts.find(static_cast<char>(dataFiles.workRecord.subAccount)) == std::string::npos)
             continue;
         if (!action(n)) return WalkEnd::Stopped;
     }
@@ -249,29 +250,32 @@ WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>&
 }
 
 void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind)) {
-    WalkRecords(selection, [taken](long n) {
-        if (!taken(g.workRecord.kind)) return true;
-        saveWorkRecord();
-        g.workRecord.kind = 'Z';
-        blankRecord();
-        writeWorkRecord(n);
-        restoreWorkRecord();
-        return true;
-    }, EscDuringWalk::Ignored);
+    WalkRecords(
+        selection,
+        [taken](long n) {
+            if (!taken(dataFiles.workRecord.kind)) return true;
+            saveWorkRecord();
+            dataFiles.workRecord.kind = 'Z';
+            blankRecord();
+            writeWorkRecord(n);
+            restoreWorkRecord();
+            return true;
+        },
+        EscDuringWalk::Ignored);
 }
 
-DataPathScope::DataPathScope() : saved(g.dataPath) {}
+DataPathScope::DataPathScope() : saved(settings.dataPath) {}
 
 DataPathScope::~DataPathScope() { reset(); }
 
 void DataPathScope::use(const std::string& path) {
     current = path;
     active = true;
-    g.dataPath = path;
+    settings.dataPath = path;
 }
 
 void DataPathScope::reset() {
-    if (active && g.dataPath == current) g.dataPath = saved;
+    if (active && settings.dataPath == current) settings.dataPath = saved;
     active = false;
 }
 

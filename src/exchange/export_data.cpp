@@ -7,9 +7,9 @@
 #include "data/name_files.h"
 #include "exchange/exchange_screen.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/files.h"
+#include "screen/form_engine.h"
 #include "screen/numbers.h"
 #include "screen/picture.h"
 #include "screen/toolkit.h"
@@ -129,17 +129,17 @@ std::string exportLine(const record& r, bool delimited, bool investment) {
 }
 
 void ExportData() {
-    g.screenTitle = "     EXPORT DATA";
+    toolkit.screenTitle = "     EXPORT DATA";
     DrawExchangeScreen();
     DrawSelectionBlock();
-    g.helpPages = "313233";
+    toolkit.helpPages = "313233";
     PutText("Take data from: " + activeAccountText(), 5, 3, 0, 1);
     DrawFormatBlock("  Output format:");
     runForm(FieldTable::Export);
     if (formLeft()) return;
 
     DataPathScope dataPath;
-    platform::File& output = g.files[3];
+    platform::File& output = dataFiles.files[3];
     Selection selection;
     bool delimited = true;
     std::string outputName;
@@ -151,7 +151,7 @@ void ExportData() {
         if ((check = CheckAccountField(kSourceAccountField, account)) == FieldCheck::Good &&
             (check = CheckPathField(kSourcePathField, sourcePath)) == FieldCheck::Good &&
             (check = CheckPathField(kOutputPathField, outputPath)) == FieldCheck::Good) {
-            delimited = delimitedFormat(g.fieldText[kFormatField]);
+            delimited = delimitedFormat(form.fieldText[kFormatField]);
             dataPath.use(sourcePath);
             check = OpenAccountFile(account, kSourceAccountField);
         }
@@ -165,7 +165,7 @@ void ExportData() {
         if (check == FieldCheck::Good && selection.deleteRecords)
             check = CheckWritable(dataFileWritable(), kSourceAccountField);
         if (check == FieldCheck::Good) {
-            const std::string name = trimmedRight(g.fieldText[kFileNameField]);
+            const std::string name = trimmedRight(form.fieldText[kFileNameField]);
             int error = 0;
             // Creating the export file over the data file it is made from
             // would empty that file before a record is read.
@@ -207,8 +207,8 @@ void ExportData() {
     WalkEnd walked = WalkEnd::Done;
     try {
         walked = WalkRecords(selection, [&](long) {
-            if (!exported(g.workRecord.kind)) return true;
-            appendExportLine(block, g.workRecord, delimited, investment);
+            if (!exported(dataFiles.workRecord.kind)) return true;
+            appendExportLine(block, dataFiles.workRecord, delimited, investment);
             if (block.size() < kBlockSize) return true;
             error = platform::writeText(output, block);
             block.clear();

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record_kinds.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -168,9 +168,9 @@ bool takeDate(double month, double day, double year, record& r) {
 // could not have been stored with fail the later line as they would have
 // failed it.
 std::string takeGroupDate(const ImportState& state) {
-    if (!takeDate(state.month, state.day, state.year, g.workRecord)) return "INVALID DATE";
+    if (!takeDate(state.month, state.day, state.year, dataFiles.workRecord)) return "INVALID DATE";
     if (!inRange(state.checkNumber, 0, kCheckNumberLimit)) return "INVALID CHECK NUMBER";
-    g.workRecord.checkNumber = static_cast<float>(state.checkNumber);
+    dataFiles.workRecord.checkNumber = static_cast<float>(state.checkNumber);
     return "";
 }
 
@@ -272,7 +272,7 @@ bool isEmptyLine(std::string_view line) {
 }
 
 std::string checkImportLine(const ImportLine& line, ImportState& state) {
-    record& r = g.workRecord;
+    record& r = dataFiles.workRecord;
     const bool checking = !state.investment;
     r.kind = line.kind;
     r.payee = line.payee;
@@ -316,7 +316,7 @@ std::string checkImportLine(const ImportLine& line, ImportState& state) {
         return "INVALID SUBACCOUNT NUMBER";
     r.subAccount = static_cast<std::uint8_t>(subAccount);
 
-    r.quantity = static_cast<double>(g.nextRecord);
+    r.quantity = static_cast<double>(dataFiles.nextRecord);
     r.printMark = 'N';
 
     if (readAsPart) {
@@ -349,14 +349,14 @@ void openSplitGroup(const ImportLine& line, ImportState& state) {
     state.day = line.day;
     state.year = line.year;
     state.checkNumber = line.checkNumber;
-    state.firstPart = g.nextRecord;
+    state.firstPart = dataFiles.nextRecord;
     state.splitSum = 0;
 }
 
 int storeImportRecord(ImportState& state) {
     if (const int error = appendWorkRecord(); error != 0) return error;
     if (state.investment) return 0;
-    const record& r = g.workRecord;
+    const record& r = dataFiles.workRecord;
     if (r.kind != 'S') {
         state.splitOpen = false;
         return 0;
@@ -367,9 +367,9 @@ int storeImportRecord(ImportState& state) {
 
 void deleteTrailingParts(long first) {
     saveWorkRecord();
-    for (long n = g.nextRecord - 1; n >= std::max<long>(kFirstDataRecord, first); --n) {
-        if (readWorkRecord(n) != 0 || g.workRecord.kind != 'S') break;
-        g.workRecord.kind = 'Z';
+    for (long n = dataFiles.nextRecord - 1; n >= std::max<long>(kFirstDataRecord, first); --n) {
+        if (readWorkRecord(n) != 0 || dataFiles.workRecord.kind != 'S') break;
+        dataFiles.workRecord.kind = 'Z';
         writeWorkRecord(n);
     }
     restoreWorkRecord();
@@ -384,16 +384,16 @@ void deleteSplitParts(ImportState& state) {
 }
 
 void ImportData() {
-    g.screenTitle = "     IMPORT DATA";
+    toolkit.screenTitle = "     IMPORT DATA";
     DrawExchangeScreen();
-    g.helpPages = "404142";
+    toolkit.helpPages = "404142";
     PutText("Send data to:   " + activeAccountText(), 5, 3, 0, 1);
     DrawFormatBlock("  Data format:");
     runForm(FieldTable::Import);
     if (formLeft()) return;
 
     DataPathScope dataPath;
-    platform::File& input = g.files[3];
+    platform::File& input = dataFiles.files[3];
     int account = 0;
     bool delimited = true;
     for (;;) {
@@ -403,7 +403,7 @@ void ImportData() {
         if ((check = CheckAccountField(kReceivingAccountField, account)) == FieldCheck::Good &&
             (check = CheckPathField(kReceivingPathField, receivingPath)) == FieldCheck::Good &&
             (check = CheckPathField(kInputPathField, inputPath)) == FieldCheck::Good) {
-            delimited = delimitedFormat(g.fieldText[kFormatField]);
+            delimited = delimitedFormat(form.fieldText[kFormatField]);
             dataPath.use(receivingPath);
             check = OpenAccountFile(account, kReceivingAccountField);
         }
@@ -413,7 +413,7 @@ void ImportData() {
             check = CheckWritable(dataFileWritable() && startFileWritable(account != 0 ? 1 : 0),
                                   kReceivingAccountField);
         if (check == FieldCheck::Good) {
-            const std::string name = trimmedRight(g.fieldText[kFileNameField]);
+            const std::string name = trimmedRight(form.fieldText[kFileNameField]);
             const int error =
                 name.empty() ? kNotFound : platform::openFile(input, inputPath + name, platform::OpenMode::Input);
             if (error != 0) {
@@ -437,11 +437,11 @@ void ImportData() {
     ImportState state;
     state.investment = account == 0;
     // Fields that a layout does not carry start as in a blank record.
-    g.workRecord = record{};
+    dataFiles.workRecord = record{};
     blankRecord();
     long long originalLength = 0;
-    platform::fileLength(g.files[2], originalLength);
-    const long firstNew = g.nextRecord;
+    platform::fileLength(dataFiles.files[2], originalLength);
+    const long firstNew = dataFiles.nextRecord;
 
     // An import that stops early keeps what it stored, but no split part
     // without its main record and no record cut short.
@@ -457,10 +457,12 @@ void ImportData() {
         TrapScope trap(Trap::File);
         dropTrailingParts();
         long long length = 0;
-        const long long kept = g.nextRecord > firstNew
-                                   ? std::max(originalLength, static_cast<long long>(g.nextRecord - 1) * kRecordLength)
-                                   : originalLength;
-        if (platform::fileLength(g.files[2], length) == 0 && length > kept) platform::truncateFile(g.files[2], kept);
+        const long long kept =
+            dataFiles.nextRecord > firstNew
+                ? std::max(originalLength, static_cast<long long>(dataFiles.nextRecord - 1) * kRecordLength)
+                : originalLength;
+        if (platform::fileLength(dataFiles.files[2], length) == 0 && length > kept)
+            platform::truncateFile(dataFiles.files[2], kept);
         // What was stored is kept: the records still gathered go to the disk.
         if (finishAppends(kLocationStoreImport) != 0) dropTrailingParts();
         dropDataFileIfUnused();
@@ -534,10 +536,10 @@ void ImportData() {
     // read last; the investment file's start record takes the working values.
     const int checking = account != 0 ? 1 : 0;
     int flag = 0;
-    if (checking != 0) accessStartRecord(flag, checking, g.activeSubAccount);
-    g.balance = 0;
+    if (checking != 0) accessStartRecord(flag, checking, settings.activeSubAccount);
+    dataFiles.balance = 0;
     flag = 1;
-    accessStartRecord(flag, checking, g.activeSubAccount);
+    accessStartRecord(flag, checking, settings.activeSubAccount);
 }
 
 }  // namespace qv

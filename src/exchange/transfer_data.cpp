@@ -8,7 +8,6 @@
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -39,10 +38,10 @@ bool everyKind(char) { return true; }
 }  // namespace
 
 void TransferData() {
-    g.screenTitle = "     TRANSFER DATA";
+    toolkit.screenTitle = "     TRANSFER DATA";
     DrawExchangeScreen();
     DrawSelectionBlock();
-    g.helpPages = "6364";
+    toolkit.helpPages = "6364";
     PutText("Take data from: " + activeAccountText(), 5, 3, 0, 1);
     PutText(platform::cp437("├"), 6, 20, 0, 1);
     PutText(platform::cp437("│"), 7, 20, 0, 1);
@@ -71,14 +70,14 @@ void TransferData() {
         }
         if (check == FieldCheck::Good) check = CheckWritable(dataFileWritable(), kDestinationAccountField);
         if (check == FieldCheck::Good) {
-            counter = g.nextRecord;
+            counter = dataFiles.nextRecord;
             destinationName = destinationPath + dataFileName(destination) + ".DAT";
             dataPath.use(sourcePath);
             check = OpenAccountFile(source, kSourceAccountField);
         }
         if (check == FieldCheck::Good) {
             if (source != 0) openNameFile(subAccountList(std::abs(source)));
-            if (counter + g.nextRecord > kTransferLimit) {
+            if (counter + dataFiles.nextRecord > kTransferLimit) {
                 dataPath.reset();
                 trapError(kTooManyRecords, kLocationTooManyRecords);
                 return;
@@ -104,8 +103,8 @@ void TransferData() {
     DataFileLock lock;
     if (lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk, kLocationLockSource) != 0) return;
 
-    platform::File& output = g.files[3];
-    g.errorLevel = 3;
+    platform::File& output = dataFiles.files[3];
+    errors.errorLevel = 3;
     if (attempt(kLocationOpenDestination, [&] {
             return platform::openFile(output, destinationName, platform::OpenMode::Random, kRecordLength);
         }) != 0)
@@ -129,7 +128,7 @@ void TransferData() {
         platform::closeFile(output);
     };
     // The limit again, now that the destination is counted under its lock.
-    if (counter + g.nextRecord > kTransferLimit) {
+    if (counter + dataFiles.nextRecord > kTransferLimit) {
         takeBack();
         dataPath.reset();
         trapError(kTooManyRecords, kLocationTooManyRecords);
@@ -140,7 +139,7 @@ void TransferData() {
     std::string image;
     try {
         walked = WalkRecords(selection, [&](long) {
-            encodeRecord(g.workRecord, image);
+            encodeRecord(dataFiles.workRecord, image);
             error = platform::writeRecord(output, counter, image);
             if (error != 0) return false;
             ++counter;

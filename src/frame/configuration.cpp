@@ -3,8 +3,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/files.h"
 #include "screen/messages.h"
 #include "screen/numbers.h"
@@ -67,9 +68,9 @@ struct ItemReader {
 
 void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::string& item6) {
     working = ConfigurationDefaults{};
-    platform::File& file = g.files[1];
+    platform::File& file = dataFiles.files[1];
     platform::closeFile(file);
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     // A file that cannot be opened for reading (a directory of that name, no
     // permission) counts as missing and is passed over silently; only an
     // error that asks for a retry is shown.
@@ -77,7 +78,7 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
         const int error = platform::openFile(file, kConfigName, platform::OpenMode::Input);
         return error != 0 && messageFor(error).kind != MessageKind::Retry ? kFileNotFound : error;
     });
-    if (g.errorLevel >= 3) {
+    if (errors.errorLevel >= 3) {
         ItemReader in{file};
         in.text(working.defaultDataPath);
         in.text(working.defaultSystemPath);
@@ -93,23 +94,23 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
         int sub = 0;
         if (in.number(sub)) activeSubAccount = (sub >= 1 && sub <= 255) ? sub : 1;
 
-        for (int entry = 0; entry <= 10; ++entry) in.numberWithin(g.colourTable[entry], 0, 31);
+        for (int entry = 0; entry <= 10; ++entry) in.numberWithin(settings.colourTable[entry], 0, 31);
 
-        std::string mode = g.screenMode;
+        std::string mode = settings.screenMode;
         in.text(mode);
-        if (mode == "S" || mode == "D" || mode == "F") g.screenMode = mode;
-        in.text(g.dateFormatText);
-        in.numberWithin(g.dateOrder, 0, 2);
-        in.text(g.currency);
-        in.text(g.clockFlag);
+        if (mode == "S" || mode == "D" || mode == "F") settings.screenMode = mode;
+        in.text(settings.dateFormatText);
+        in.numberWithin(settings.dateOrder, 0, 2);
+        in.text(settings.currency);
+        in.text(settings.clockFlag);
         in.text(item6);
-        in.numberWithin(g.insertMode, 0, 1);
+        in.numberWithin(settings.insertMode, 0, 1);
         in.text(working.temporaryDataPath);
         in.text(working.temporarySystemPath);
         in.number(working.temporaryAccount);
-        in.numberWithin(g.moneyCharacter, 0, 255);
-        in.number(g.configItem12);
-        in.number(g.configItem13);
+        in.numberWithin(settings.moneyCharacter, 0, 255);
+        in.number(settings.configItem12);
+        in.number(settings.configItem13);
 
         // "LPT" followed by any other port text, even an empty one; the
         // printer layer writes a name that is no known device to a file.
@@ -120,12 +121,12 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
         platform::closeFile(file);
     }
 
-    if (g.dateFormatText.empty()) {
-        g.dateFormatText = "[MM/DD/YY]";
-        g.dateOrder = 0;
+    if (settings.dateFormatText.empty()) {
+        settings.dateFormatText = "[MM/DD/YY]";
+        settings.dateOrder = 0;
     }
-    if (g.configItem12 == 0) g.configItem12 = 66;
-    if (g.configItem13 == 0) g.configItem13 = 55;
+    if (settings.configItem12 == 0) settings.configItem12 = 66;
+    if (settings.configItem13 == 0) settings.configItem13 = 55;
 }
 
 // Quotes and line ends cannot be stored inside a quoted item; they would
@@ -148,8 +149,8 @@ std::string portOf(const std::string& printerDevice) {
 // The whole file goes through a temporary file and a rename, so a failure
 // leaves the previous configuration as it was. Failures are not shown.
 void writeConfiguration(const std::string& printerDevice, int activeSubAccount, const std::string& item6) {
-    platform::closeFile(g.files[1]);
-    g.errorLevel = 3;
+    platform::closeFile(dataFiles.files[1]);
+    errors.errorLevel = 3;
 
     const std::string n = ",";
     const std::string end = "\r\n";
@@ -157,14 +158,15 @@ void writeConfiguration(const std::string& printerDevice, int activeSubAccount, 
     out += quoted(working.defaultDataPath) + n + quoted(working.defaultSystemPath) + n +
            quoted(portOf(printerDevice)) + n + std::to_string(working.defaultAccount) + n +
            std::to_string(activeSubAccount) + end;
-    for (int entry = 0; entry <= 10; ++entry) out += std::to_string(g.colourTable[entry]) + end;
-    out += quoted(g.screenMode) + n + quoted(g.dateFormatText) + n + std::to_string(g.dateOrder) + n +
-           quoted(g.currency) + n + quoted(g.clockFlag) + n + quoted(item6) + n + std::to_string(g.insertMode) + n +
-           quoted(working.temporaryDataPath) + n + quoted(working.temporarySystemPath) + n +
-           std::to_string(working.temporaryAccount) + n + std::to_string(g.moneyCharacter) + n +
-           std::to_string(g.configItem12) + n + std::to_string(g.configItem13) + end;
+    for (int entry = 0; entry <= 10; ++entry) out += std::to_string(settings.colourTable[entry]) + end;
+    out += quoted(settings.screenMode) + n + quoted(settings.dateFormatText) + n + std::to_string(settings.dateOrder) +
+           n + quoted(settings.currency) + n + quoted(settings.clockFlag) + n + quoted(item6) + n +
+           std::to_string(settings.insertMode) + n + quoted(working.temporaryDataPath) + n +
+           quoted(working.temporarySystemPath) + n + std::to_string(working.temporaryAccount) + n +
+           std::to_string(settings.moneyCharacter) + n + std::to_string(settings.configItem12) + n +
+           std::to_string(settings.configItem13) + end;
 
-    if (platform::replaceFile(kConfigName, out) != 0) g.errorLevel = 1;
+    if (platform::replaceFile(kConfigName, out) != 0) errors.errorLevel = 1;
 }
 
 }  // namespace
@@ -184,25 +186,25 @@ void configure(int mode, std::string& printerDevice, int& activeAccount, int& ac
     switch (mode) {
     case 0: {
         readConfiguration(printerDevice, activeSubAccount, item6);
-        g.dataPath = configPath(working.temporaryDataPath.empty() ? working.defaultDataPath
-                                                                  : working.temporaryDataPath);
-        g.systemPath = configPath(working.temporarySystemPath.empty() ? working.defaultSystemPath
-                                                                      : working.temporarySystemPath);
+        settings.dataPath =
+            configPath(working.temporaryDataPath.empty() ? working.defaultDataPath : working.temporaryDataPath);
+        settings.systemPath =
+            configPath(working.temporarySystemPath.empty() ? working.defaultSystemPath : working.temporarySystemPath);
         const int account = working.temporaryAccount != 0 ? working.temporaryAccount : working.defaultAccount;
         activeAccount = (account >= 1 && account <= 16) ? account : 1;
         break;
     }
     case 1:
         readConfiguration(printerDevice, activeSubAccount, item6);
-        working.temporaryDataPath = g.dataPath;
-        working.temporarySystemPath = g.systemPath;
+        working.temporaryDataPath = settings.dataPath;
+        working.temporarySystemPath = settings.systemPath;
         working.temporaryAccount = activeAccount;
         writeConfiguration(printerDevice, activeSubAccount, item6);
         break;
     case 2:
         working = ConfigurationDefaults{};
-        working.defaultDataPath = g.dataPath;
-        working.defaultSystemPath = g.systemPath;
+        working.defaultDataPath = settings.dataPath;
+        working.defaultSystemPath = settings.systemPath;
         working.defaultAccount = activeAccount;
         writeConfiguration(printerDevice, activeSubAccount, item6);
         break;

@@ -1,9 +1,9 @@
 #include "frame/dos_portal.h"
 
+#include "common/settings.h"
 #include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/form_engine.h"
@@ -51,8 +51,8 @@ void storePathChange(int& activeAccount, int& activeSubAccount) {
     std::string item6;
     configure(1, device, activeAccount, activeSubAccount, item6);
     if (device.empty()) return;
-    g.printerDevice = device;
-    g.configItem6 = item6;
+    settings.printerDevice = device;
+    settings.configItem6 = item6;
 }
 
 }  // namespace
@@ -77,25 +77,25 @@ bool enterPath(std::string& prompt) {
 
 void dosPortal(char subLetter, int& activeAccount, int& activeSubAccount) {
     TrapScope trap(Trap::File);
-    g.helpPages = "30";
+    toolkit.helpPages = "30";
     switch (subLetter) {
     case 'D':
-        if (!askForPath("Enter Data Drive & Path:    ", g.dataPath)) return;
+        if (!askForPath("Enter Data Drive & Path:    ", settings.dataPath)) return;
         storePathChange(activeAccount, activeSubAccount);
         readAccounts(activeAccount, activeSubAccount);
-        g.contextLabel = g.programLabel;
+        toolkit.contextLabel = toolkit.programLabel;
         return;
     case 'P':
-        if (!askForPath("Enter System Drive & Path:  ", g.systemPath)) return;
+        if (!askForPath("Enter System Drive & Path:  ", settings.systemPath)) return;
         storePathChange(activeAccount, activeSubAccount);
         return;
     case 'd':
         ClearScreen();
-        attempt(kLocationDataListing, [] { return platform::showDirectoryListing(g.dataPath); });
+        attempt(kLocationDataListing, [] { return platform::showDirectoryListing(settings.dataPath); });
         break;
     case 'p':
         ClearScreen();
-        attempt(kLocationSystemListing, [] { return platform::showDirectoryListing(g.systemPath); });
+        attempt(kLocationSystemListing, [] { return platform::showDirectoryListing(settings.systemPath); });
         break;
     case 'E':
         ClearScreen();

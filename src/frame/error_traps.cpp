@@ -1,10 +1,14 @@
 #include "frame/error_traps.h"
 
-#include "frame/program_state.h"
+#include "data/data_files.h"
 #include "platform/files.h"
 #include "screen/messages.h"
 
 namespace qv {
+
+ErrorState errors;
+
+void resetErrors() { errors = ErrorState{}; }
 
 namespace {
 Trap currentTrap = Trap::Main;
@@ -19,18 +23,18 @@ TrapScope::~TrapScope() { currentTrap = previous; }
 bool trapError(int errorNumber, int location, std::string_view detail) {
     ReportError(errorNumber, location, detail);
     if (currentTrap == Trap::Main) {
-        if (g.errorLevel == 0) throw BackToMenu{};
+        if (errors.errorLevel == 0) throw BackToMenu{};
         return false;
     }
-    if (g.errorLevel < 2) return false;
+    if (errors.errorLevel < 2) return false;
     // The step is tried afresh: if it now succeeds, the caller's test of
     // errorLevel must see success, not the error that was retried.
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     return true;
 }
 
 void closeAllFiles() {
-    for (int n = 1; n <= 4; ++n) platform::closeFile(g.files[n]);
+    for (int n = 1; n <= 4; ++n) platform::closeFile(dataFiles.files[n]);
 }
 
 }  // namespace qv

@@ -11,6 +11,16 @@
 
 namespace qv {
 
+// The errorLevel protocol: 3 no error; ReportError lowers it (2 warning,
+// 1 silent file error, 0 serious).
+struct ErrorState {
+    int errorLevel = 3;
+};
+
+extern ErrorState errors;
+
+void resetErrors();
+
 enum class Trap { Main, File, List };
 
 Trap activeTrap();

@@ -1,7 +1,7 @@
 #include "frame/handoff.h"
 
+#include "common/settings.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "screen/toolkit.h"
@@ -21,7 +21,7 @@ std::string programFileFor(char mainLetter, char subLetter) {
 
 bool handOff(char mainLetter, char subLetter) {
     TrapScope trap(Trap::File);
-    const std::string value = g.screenMode + std::string{mainLetter, subLetter};
+    const std::string value = settings.screenMode + std::string{mainLetter, subLetter};
     // A failure is reported; the start is attempted all the same.
     int error = platform::setEnvironment("QV7", value);
     if (error != 0) trapError(error, kLocationSetQv7);
@@ -30,7 +30,7 @@ bool handOff(char mainLetter, char subLetter) {
     PutText("Loading Module. Please Wait.", 14, 30, 9, 10);
     platform::presentScreen();
 
-    error = platform::startProgram(g.systemPath + programFileFor(mainLetter, subLetter));
+    error = platform::startProgram(settings.systemPath + programFileFor(mainLetter, subLetter));
     if (error == 0) platform::console().endProgram(0);  // the loader took over
     trapError(error, kLocationStart);
 

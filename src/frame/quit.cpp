@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "common/settings.h"
 #include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/toolkit.h"
@@ -23,9 +23,9 @@ constexpr int kLocationDeleteSystemProbe = 1403;
 void quitProgram(std::string& printerDevice, int& activeAccount, int& activeSubAccount, std::string& item6) {
     TrapScope trap(Trap::File);
     // Scratch files of this program and its siblings; a missing one is silent.
-    attempt(kLocationDeleteSort, [] { return platform::deleteFile(g.dataPath + "SORT.DAT"); });
-    attempt(kLocationDeleteDataProbe, [] { return platform::deleteFile(g.dataPath + "ERASE.ME"); });
-    attempt(kLocationDeleteSystemProbe, [] { return platform::deleteFile(g.systemPath + "ERASE.ME"); });
+    attempt(kLocationDeleteSort, [] { return platform::deleteFile(settings.dataPath + "SORT.DAT"); });
+    attempt(kLocationDeleteDataProbe, [] { return platform::deleteFile(settings.dataPath + "ERASE.ME"); });
+    attempt(kLocationDeleteSystemProbe, [] { return platform::deleteFile(settings.systemPath + "ERASE.ME"); });
     configure(3, printerDevice, activeAccount, activeSubAccount, item6);
     closeAllFiles();
     ClearScreenRaw(rawAttribute(7, 0));

@@ -1,11 +1,33 @@
 // Start-up and the dispatch loop.
 #pragma once
 
+#include <vector>
 #include <string>
 
 #include "screen/builtin_tables.h"
 
 namespace qv {
+
+// The dispatch loop's values: the code to run next, and the working arrays
+// of the built-in defaults table, made at start-up.
+struct DispatchState {
+    std::string pendingCode;
+    int workRows = 300;   // working arrays: entries 0..workRows
+    int workColumns = 1;  // second dimension 0..workColumns
+    int unusedDefault = 1;
+    std::vector<std::vector<float>> workReals;
+    std::vector<double> workDoubles;
+    std::vector<short> workIntegers;
+    std::vector<std::string> workTexts;
+    int workCounter1 = 1, workCounter2 = 1;
+};
+
+extern DispatchState dispatch;
+
+void resetDispatch();
+
+// Puts every program-wide value back to its state before start-up step 1.
+void resetProgramState();
 
 // Steps 1-11 of start-up (everything before the dispatch loop).
 void startUp();

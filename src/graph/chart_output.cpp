@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "common/settings.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
+#include "graph/graph_request.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/toolkit.h"
@@ -61,12 +62,12 @@ void ChartChannel::endLine() {
 
 void ChartChannel::lineEndText() {
     if (screen) {
-        for (char ch : g.lineEnd)
+        for (char ch : graphSession.lineEnd)
             if (ch == '\r') nextScreenRow(*this);
         return;
     }
-    pending += g.lineEnd;
-    if (g.lineEnd.find_first_of("\r\n") != std::string::npos) column = 1;
+    pending += graphSession.lineEnd;
+    if (graphSession.lineEnd.find_first_of("\r\n") != std::string::npos) column = 1;
 }
 
 void ChartChannel::tab(int toColumn) {
@@ -79,7 +80,7 @@ void ChartChannel::locate(int toRow, int toColumn) {
 }
 
 std::string chartOutputName(const GraphRequest& request) {
-    if (request.toDisk()) return g.dataPath + trimmedRight(request.diskFile) + ".QVG";
+    if (request.toDisk()) return settings.dataPath + trimmedRight(request.diskFile) + ".QVG";
     return request.output == 'P' ? request.device : std::string("SCRN:");
 }
 
@@ -92,7 +93,7 @@ bool openChartChannel(const GraphRequest& request) {
     c.row = c.column = 1;
     // Paper and files get a line feed after every carriage return, so that
     // no line of the chart is printed over another.
-    g.lineEnd = c.screen ? "\r" : "\r\n";
+    graphSession.lineEnd = c.screen ? "\r" : "\r\n";
     if (c.screen) {
         c.open = true;
         return true;
@@ -102,16 +103,16 @@ bool openChartChannel(const GraphRequest& request) {
     const platform::OpenMode mode = request.toDisk() ? platform::OpenMode::Output : platform::OpenMode::Append;
     // A printer command may take its time to start.
     if (!request.toDisk()) platform::presentScreen();
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     attempt(kLocationOpenOutput, [&] { return platform::openFile(c.file, c.name, mode); });
-    c.open = g.errorLevel == 3 && c.file.isOpen();
+    c.open = errors.errorLevel == 3 && c.file.isOpen();
     if (!c.open) platform::closeFile(c.file);
     return c.open;
 }
 
 void closeChartChannel() {
     ChartChannel& c = chartChannel();
-    g.lineEnd = "\r";
+    graphSession.lineEnd = "\r";
     if (!c.open) return;
     c.open = false;
     if (c.screen) return;

@@ -24,7 +24,7 @@ struct ChartChannel {
     void write(std::string_view text, unsigned char attribute);
     // The ordinary end of a line.
     void endLine();
-    // The line-end text g.lineEnd; on the screen its carriage return starts
+    // The line-end text graphSession.lineEnd; on the screen its carriage return starts
     // the next row, as the screen device of the system did.
     void lineEndText();
     // Blanks up to the column (nothing when already there or beyond).

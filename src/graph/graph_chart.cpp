@@ -4,8 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/settings.h"
 #include "data/data_files.h"
-#include "frame/program_state.h"
+#include "data/name_files.h"
 #include "graph/chart_output.h"
 #include "graph/graph_legend.h"
 #include "platform/console.h"
@@ -252,7 +253,7 @@ void DrawChart(const GraphRequest& request) {
     } else {
         out.tab(20);
         const int account = std::clamp(request.account, 1, 16);
-        out.write("Checking Account:  " + g.accountNames[static_cast<std::size_t>(account)]);
+        out.write("Checking Account:  " + nameFiles.accountNames[static_cast<std::size_t>(account)]);
     }
     out.endLine();
 
@@ -290,7 +291,7 @@ void DrawChart(const GraphRequest& request) {
                     continue;
                 }
                 out.write(repeated(shown, layout.cellLength),
-                          rawAttribute(plot.colourNumber(), g.colourTable[1]));
+                          rawAttribute(plot.colourNumber(), settings.colourTable[1]));
                 out.write(repeated(fill, after), normal);
             }
         }

@@ -9,8 +9,8 @@
 #include "data/data_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
-#include "frame/program_state.h"
 #include "graph/chart_output.h"
+#include "graph/graph_request.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
@@ -124,9 +124,9 @@ void applyToPosition(int k, long m, int bucket) {
     GraphWork& w = graphWork();
     const std::size_t i = static_cast<std::size_t>(m);
     Position& position = w.positions[static_cast<std::size_t>(k - 1)];
-    g.workRecord.kind = w.index.keyBytes[i][0];
-    g.workRecord.amount = w.index.amount[i];
-    g.workRecord.quantity = i < w.index.quantity.size() ? w.index.quantity[i] : 0.0f;
+    dataFiles.workRecord.kind = w.index.keyBytes[i][0];
+    dataFiles.workRecord.amount = w.index.amount[i];
+    dataFiles.workRecord.quantity = i < w.index.quantity.size() ? w.index.quantity[i] : 0.0f;
     valueStep(position.value, position.price, position.shares);
     setThroughEnd(w.values[static_cast<std::size_t>(k + 7)], bucket, tableValue(position.value));
 }
@@ -201,8 +201,8 @@ void budgetCarryIn(const GraphRequest& request, long n) {
 
 bool indexHolds(int account) {
     const GraphIndex& x = graphWork().index;
-    return g.graphIndexAccount == account && x.nextRecord == g.nextRecord &&
-           x.dateKey.size() == static_cast<std::size_t>(g.nextRecord + 1);
+    return graphSession.graphIndexAccount == account && x.nextRecord == dataFiles.nextRecord &&
+           x.dateKey.size() == static_cast<std::size_t>(dataFiles.nextRecord + 1);
 }
 
 }  // namespace
@@ -250,7 +250,7 @@ GraphFrame graphFrame(char unit, int rolling, const GraphDate& today, const Grap
 
 void readGraphIndex(bool investment) {
     GraphIndex& x = graphWork().index;
-    const long next = std::max<long>(g.nextRecord, kFirstDataRecord);
+    const long next = std::max<long>(dataFiles.nextRecord, kFirstDataRecord);
     const std::size_t size = static_cast<std::size_t>(next + 1);
     x = GraphIndex{};
     x.nextRecord = next;
@@ -332,7 +332,7 @@ bool GatherGraphData(const GraphRequest& request) {
 
     for (auto& series : w.values) series.fill(0.0f);
     w.frame.recordCount = 0;
-    g.frameShown = 0;
+    toolkit.frameShown = 0;
     const int account = request.investment() ? 0 : request.account;
 
     DrawBox(11, 20, 27, 59, 6, 7);
@@ -345,10 +345,10 @@ bool GatherGraphData(const GraphRequest& request) {
         DataFileLock lock;
         constexpr int kLocationLockData = 6201;
         if (lock.take(DataUse::Walk, kLocationLockData) != 0) return false;
-        g.graphIndexAccount = account;
+        graphSession.graphIndexAccount = account;
         status("Graph Space Remaining:", 14);
         status(platform::cp437Run("─", 20), 15);
-        status("Records Free:" + numberText(kRecordLimit - g.nextRecord), 16);
+        status("Records Free:" + numberText(kRecordLimit - dataFiles.nextRecord), 16);
         status("Memory Free:" + numberText(static_cast<long>(platform::memoryFigures().freeMain)), 17);
         // The status window shows while the whole file is read.
         platform::presentScreen();

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "frame/startup.h"
 #include "graph/chart_output.h"
 #include "platform/files.h"
@@ -22,7 +23,7 @@ const std::string kIndent(6, ' ');
 std::string plotName(const GraphPlot& plot) {
     if (plot.entire()) return "Entire Account      ";
     std::string name;
-    platform::File& names = g.files[1];
+    platform::File& names = dataFiles.files[1];
     if (names.isOpen() && names.mode == platform::OpenMode::Random) {
         std::string bytes;
         if (platform::readRecord(names, plot.groupNumber + 2L, bytes) == 0) name = bytes;
@@ -86,9 +87,9 @@ void ShowChartLegend(const GraphRequest& request) {
 
     const int bottom = request.plotCount + (request.investment() ? 6 : 8);
     for (;;) {
-        g.helpPages = "34";
+        toolkit.helpPages = "34";
         runForm(FieldTable::GraphDisplay);
-        const std::string& key = g.fieldText[1];
+        const std::string& key = form.fieldText[1];
         if (!key.empty() && key[0] == kEscMark) return;
         if (key != "L" && key != "l") continue;
 
@@ -98,7 +99,7 @@ void ShowChartLegend(const GraphRequest& request) {
         for (const LegendLine& line : lines) {
             int column = 29;
             if (line.colour >= 0) {
-                PutTextRaw(line.marker, row, column, rawAttribute(line.colour, g.colourTable[1]));
+                PutTextRaw(line.marker, row, column, rawAttribute(line.colour, settings.colourTable[1]));
                 column += static_cast<int>(line.marker.size());
             }
             PutText(line.text, row, column, 0, 1);

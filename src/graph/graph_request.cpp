@@ -1,9 +1,12 @@
 #include "graph/graph_request.h"
 
-#include "frame/program_state.h"
 #include "screen/numbers.h"
 
 namespace qv {
+
+GraphSession graphSession;
+
+void resetGraphSession() { graphSession = GraphSession{}; }
 
 namespace {
 
@@ -45,7 +48,7 @@ void releaseGraphIndex() {
     w.index = GraphIndex{};
     w.frame = GraphFrame{};
     clearGraphTables();
-    g.graphIndexAccount = 99;
+    graphSession.graphIndexAccount = 99;
 }
 
 }  // namespace qv

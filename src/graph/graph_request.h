@@ -11,6 +11,17 @@
 
 namespace qv {
 
+// What the graph function keeps between graphs: the account of the graph
+// index in memory (100 and 99 mean none) and the output line end.
+struct GraphSession {
+    int graphIndexAccount = 100;
+    std::string lineEnd = "\r";
+};
+
+extern GraphSession graphSession;
+
+void resetGraphSession();
+
 // The fixed differences between the checking and the investment graph.
 struct GraphKind {
     char letter;                      // "C" or "I"

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record_kinds.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "graph/chart_output.h"
 #include "graph/graph_chart.h"
@@ -57,7 +57,7 @@ bool isEntireMark(const std::string& text) {
 void listChartFiles() {
     SaveScreen(2);
     ClearScreen();
-    attempt(kLocationListCharts, [] { return platform::showPatternListing(g.dataPath, ".QVG"); });
+    attempt(kLocationListCharts, [] { return platform::showPatternListing(settings.dataPath, ".QVG"); });
     WaitKeyMessage("Press any key to return to Quorvale", 25);
     RestoreScreen(2);
 }
@@ -80,7 +80,7 @@ void showGroupList(const GraphKind& kind, int account) {
 // Moves the plot columns to the left over blank group columns, so that the
 // used plots are 1..p.
 void closeUpPlots(const GraphKind& kind) {
-    auto& t = g.fieldText;
+    auto& t = form.fieldText;
     int column = 1;
     for (int step = 0; step < 5 && column <= kMaxPlots; ++step) {
         if (t[groupField(kind, column)] != kUnusedGroup) {
@@ -97,26 +97,26 @@ void closeUpPlots(const GraphKind& kind) {
 // Puts back the active account and its start values that the graph's data
 // file replaced, and releases the graph index when the function ends.
 struct ActiveAccountGuard {
-    int account = g.activeAccount;
-    std::string accountNumberText = g.accountNumberText;
-    double balance = g.balance;
-    std::string balanceDate = g.balanceDate;
-    float lastCheckNumber = g.lastCheckNumber;
-    int warningLevel = g.warningLevel;
+    int account = settings.activeAccount;
+    std::string accountNumberText = settings.accountNumberText;
+    double balance = dataFiles.balance;
+    std::string balanceDate = dataFiles.balanceDate;
+    float lastCheckNumber = dataFiles.lastCheckNumber;
+    int warningLevel = dataFiles.warningLevel;
 
     void restore() const {
-        g.activeAccount = account;
-        g.accountNumberText = accountNumberText;
-        g.balance = balance;
-        g.balanceDate = balanceDate;
-        g.lastCheckNumber = lastCheckNumber;
-        g.warningLevel = warningLevel;
+        settings.activeAccount = account;
+        settings.accountNumberText = accountNumberText;
+        dataFiles.balance = balance;
+        dataFiles.balanceDate = balanceDate;
+        dataFiles.lastCheckNumber = lastCheckNumber;
+        dataFiles.warningLevel = warningLevel;
     }
     ~ActiveAccountGuard() {
         restore();
         closeChartChannel();
         releaseGraphIndex();
-        g.frameShown = 1;
+        toolkit.frameShown = 1;
     }
 };
 
@@ -124,7 +124,7 @@ struct ActiveAccountGuard {
 
 void paintGraphSetup(const GraphKind& kind) {
     const std::string extension(kind.extension.substr(1));
-    std::string picture = g.dateFormatText;
+    std::string picture = settings.dateFormatText;
     picture.resize(10, ' ');
 
     put("╤", 3, 31);
@@ -151,7 +151,7 @@ void paintGraphSetup(const GraphKind& kind) {
     put("│ Style: A=█ B=░ C=▒ D=▓ [A]   [ ]   [ ]   [ ]", 23, 31);
 
     int column = 38;
-    const int background = g.colourTable[1];
+    const int background = settings.colourTable[1];
     for (int n = 0; n <= 15; ++n) {
         const std::string sample = rightAligned(n, 2) + (n >= 9 ? " " : "");
         PutTextRaw(sample, 21, column, rawAttribute(n, background));
@@ -161,9 +161,9 @@ void paintGraphSetup(const GraphKind& kind) {
     if (kind.letter == 'I') {
         put("│ Select Investment Account or E for entire file", 8, 31);
     } else {
-        put("Account Number:  [" + rightAligned(g.activeAccount, 2) + "]", 5, 33);
+        put("Account Number:  [" + rightAligned(settings.activeAccount, 2) + "]", 5, 33);
         put("SubAccount Nos.: [   ] [   ] [   ] [   ] [   ]", 6, 33);
-        showSelection(g.subAccountCode, 6, 50, -3);
+        showSelection(settings.subAccountCode, 6, 50, -3);
         put("│ Select Purchase Group or E for entire account", 8, 31);
     }
     for (int i = 0; i < 9; ++i) {
@@ -173,7 +173,7 @@ void paintGraphSetup(const GraphKind& kind) {
 }
 
 SetupCheck checkGraphSetup(const GraphKind& kind, GraphRequest& request) {
-    auto& t = g.fieldText;
+    auto& t = form.fieldText;
     if (!t[1].empty() && t[1][0] == kEscMark) return SetupCheck::Leave;
     for (int k = 1; k <= kMaxFields; ++k) toUpper(t[k]);
 
@@ -191,15 +191,15 @@ SetupCheck checkGraphSetup(const GraphKind& kind, GraphRequest& request) {
         int errorField = 0;
         dateFromFields(errorField, 4, 5, 6);
         if (errorField != 0) return SetupCheck::Again;
-        request.start = {g.workRecord.month, g.workRecord.day, g.workRecord.year};
+        request.start = {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
         dateFromFields(errorField, 7, 8, 9);
         if (errorField != 0) return SetupCheck::Again;
-        request.end = {g.workRecord.month, g.workRecord.day, g.workRecord.year};
+        request.end = {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
     }
 
     if (t[10] != "P" && t[10] != "S") t[10] = "S";
     request.output = t[10][0];
-    request.device = request.output == 'S' ? std::string("SCRN:") : g.printerDevice;
+    request.device = request.output == 'S' ? std::string("SCRN:") : settings.printerDevice;
 
     if (t[11].compare(0, 7, "LISTQVG") == 0) {
         listChartFiles();
@@ -220,9 +220,9 @@ SetupCheck checkGraphSetup(const GraphKind& kind, GraphRequest& request) {
         const long account = nearestInteger(numericValue(t[15]));
         if (account < 1 || account > 16) return again("NO SUCH ACCOUNT", 15);
         request.account = static_cast<int>(account);
-        g.activeAccount = request.account;
+        settings.activeAccount = request.account;
     }
-    if (!openDataFile(request.account, g.activeSubAccount))
+    if (!openDataFile(request.account, settings.activeSubAccount))
         return again(kBlankMessage, kind.letter == 'I' ? 2 : 15);
     if (kind.letter == 'C') {
         openNameFile(subAccountList(request.account));
@@ -286,8 +286,8 @@ SetupCheck checkGraphSetup(const GraphKind& kind, GraphRequest& request) {
 }
 
 bool graphSetupPass(const GraphKind& kind, GraphRequest& request) {
-    g.helpPages = "5213141516";
-    g.screenTitle = std::string(kind.title);
+    toolkit.helpPages = "5213141516";
+    toolkit.screenTitle = std::string(kind.title);
     DrawScreenFrame();
     paintGraphSetup(kind);
     runForm(kind.table);
@@ -303,12 +303,12 @@ bool graphSetupPass(const GraphKind& kind, GraphRequest& request) {
 }
 
 void runGraphFunction(const GraphKind& kind) {
-    g.helpPages = "5213141516";
+    toolkit.helpPages = "5213141516";
     ActiveAccountGuard guard;
     releaseGraphIndex();
     for (;;) {
         guard.restore();
-        g.frameShown = 1;
+        toolkit.frameShown = 1;
         clearGraphTables();
         GraphRequest request;
         if (!graphSetupPass(kind, request)) return;

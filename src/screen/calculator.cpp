@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
 #include "screen/form_engine.h"
@@ -15,6 +14,10 @@
 #include "screen/toolkit.h"
 
 namespace qv {
+
+CalculatorState calculator;
+
+void resetCalculator() { calculator = CalculatorState{}; }
 
 namespace {
 
@@ -55,7 +58,7 @@ std::string displayPicture(int decimals) {
            std::string(static_cast<std::size_t>(decimals), '#');
 }
 
-void rebuildPicture(Calculator& c) { c.picture = displayPicture(g.calculatorDecimals); }
+void rebuildPicture(Calculator& c) { c.picture = displayPicture(calculator.calculatorDecimals); }
 
 void drawPanel() {
     DrawBox(1, 20, 1, 32, 6, 7);
@@ -81,11 +84,11 @@ double showValue(Calculator& c, double v, int row) {
     const double magnitude = std::fabs(v);
     if (!(magnitude < kRangeLimit)) {
         PutText("Out of Range", row, kValueColumn, 6, 7);
-        g.calculatorDecimals = 2;
+        calculator.calculatorDecimals = 2;
         rebuildPicture(c);
         return 0;
     }
-    int& d = g.calculatorDecimals;
+    int& d = calculator.calculatorDecimals;
     if (magnitude > kPlainLimit) {
         const std::string exponentPicture = "##." + std::string(static_cast<std::size_t>(d), '#') + "^^^^";
         PutText(formatPicture(exponentPicture, {v}), row, kValueColumn, 6, 7);
@@ -117,7 +120,7 @@ void clearAll(Calculator& c) {
 }
 
 void startAfresh(Calculator& c) {
-    if (g.calculatorDecimalsSet == 0) g.calculatorDecimals = 2;
+    if (calculator.calculatorDecimalsSet == 0) calculator.calculatorDecimals = 2;
     rebuildPicture(c);
     clearAll(c);
 }
@@ -209,9 +212,9 @@ void runCommands(Calculator& c) {
         int field = 1;
         EditForm("#", field);
         PutText(blanks(20), kMessageRow, kMessageColumn, 6, 7);
-        const std::string input = g.fieldText[1];
+        const std::string input = form.fieldText[1];
         const double x = numericValue(input);
-        const char command = upperKey(g.fieldText[2]);
+        const char command = upperKey(form.fieldText[2]);
         if (command == kEscMark) return;
         if (command == 'X') {
             c.result = totalAsShown();
@@ -275,8 +278,8 @@ void runCommands(Calculator& c) {
             if (x < 0 || x > 9) {
                 PutText("Must be 0 to 9", kMessageRow, kMessageColumn, 3, 4);
             } else {
-                g.calculatorDecimals = static_cast<int>(nearestInteger(x));
-                g.calculatorDecimalsSet = 1;
+                calculator.calculatorDecimals = static_cast<int>(nearestInteger(x));
+                calculator.calculatorDecimalsSet = 1;
                 rebuildPicture(c);
                 showTotal(c);
                 showMemory(c);
@@ -292,11 +295,11 @@ void runCommands(Calculator& c) {
 
 std::string RunCalculator() {
     SaveScreen(3);
-    const std::string callerPages = g.helpPages;
-    g.helpPages = "06";
+    const std::string callerPages = toolkit.helpPages;
+    toolkit.helpPages = "06";
     auto leave = [&] {
         RestoreScreen(3);
-        g.helpPages = callerPages;
+        toolkit.helpPages = callerPages;
     };
     Calculator c;
     try {

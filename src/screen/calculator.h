@@ -7,6 +7,16 @@
 
 namespace qv {
 
+// The decimals of the calculator, kept for the run once set with D.
+struct CalculatorState {
+    int calculatorDecimals = 2;
+    int calculatorDecimalsSet = 0;
+};
+
+extern CalculatorState calculator;
+
+void resetCalculator();
+
 // Runs until X or Esc; returns the result text for the field being edited.
 std::string RunCalculator();
 void ShowMemoryScreen();

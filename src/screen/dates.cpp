@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "platform/console.h"
 #include "screen/numbers.h"
 
@@ -56,13 +57,13 @@ std::string systemDateText() {
 }
 
 RecordDate currentRecordDate() {
-    return {g.workRecord.month, g.workRecord.day, g.workRecord.year};
+    return {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
 }
 
 void setWorkRecordDate(int month, int day, int year) {
-    g.workRecord.month = static_cast<std::uint8_t>(month);
-    g.workRecord.day = static_cast<std::uint8_t>(day);
-    g.workRecord.year = static_cast<std::uint8_t>(year);
+    dataFiles.workRecord.month = static_cast<std::uint8_t>(month);
+    dataFiles.workRecord.day = static_cast<std::uint8_t>(day);
+    dataFiles.workRecord.year = static_cast<std::uint8_t>(year);
 }
 
 int fourDigitYear(int twoDigitYear) {
@@ -77,7 +78,7 @@ void GetDateParts(int& month, int& day, int& year, int useStored) {
         readDateText(systemDateText(), month, day, year);
         return;
     }
-    const std::string& stored = g.balanceDate;
+    const std::string& stored = dataFiles.balanceDate;
     readDateText(numericValue(stored) == 0 ? std::string_view(" 1/ 1/20") : std::string_view(stored),
                  month, day, year);
 }
@@ -89,7 +90,7 @@ void OrderDateParts(int& month, int& day, int& year, int& first, int& second, in
         day = record.day;
         year = record.year;
     }
-    switch (g.dateOrder) {
+    switch (settings.dateOrder) {
         case 1: first = day, second = month, third = year; break;
         case 2: first = year, second = month, third = day; break;
         default: first = month, second = day, third = year; break;
@@ -102,7 +103,7 @@ void FormatDate(std::string& text, int& style) {
         int month = 0, day = 0, year = 0;
         GetDateParts(month, day, year, style == 6 ? 1 : 0);
         // The raw stored date, not the fallback: a blank one leaves day and year blank.
-        const std::string dateText = style == 6 ? g.balanceDate : systemDateText();
+        const std::string dateText = style == 6 ? dataFiles.balanceDate : systemDateText();
         if (style == 6) style = 4;
         monthPart = twoCharacterNumber(month);
         dayPart = part(dateText, 4, 2);
@@ -121,7 +122,7 @@ void FormatDate(std::string& text, int& style) {
             yearPart = twoCharacterNumber(record.year);
         }
     }
-    switch (g.dateOrder) {
+    switch (settings.dateOrder) {
         case 1: text = dayPart + separator1 + monthPart + separator2 + yearPart; break;
         case 2: text = yearPart + separator2 + monthPart + separator1 + dayPart; break;
         default: text = monthPart + separator1 + dayPart + separator2 + yearPart; break;

@@ -7,7 +7,7 @@
 namespace qv {
 
 // useStored 0: from the system date; 1: from the stored balance date
-// (g.balanceDate; " 1/ 1/20" when it has no numeric value).
+// (dataFiles.balanceDate; " 1/ 1/20" when it has no numeric value).
 void GetDateParts(int& month, int& day, int& year, int useStored);
 
 // When month and year are both 0 they and day come from the working record's

@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <string_view>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
+#include "data/name_files.h"
+#include "frame/error_traps.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/toolkit.h"
 
 namespace qv {
+
+FormState form;
+
+void resetForm() { form = FormState{}; }
 
 FormPopups& formPopups() {
     static FormPopups popups;
@@ -37,7 +43,7 @@ enum class Mode { SingleKey, Menu, Calculator, Page, Normal };
 // or the form has ended.
 enum class Step { ShowCursor, WaitKey, Ended };
 
-struct FormState {
+struct EditState {
     Mode mode = Mode::Normal;
     std::string message;       // as shown in the status area
     std::string asideMessage;  // single-key mode: the caller's message
@@ -52,7 +58,7 @@ const std::string& blankMessage() {
     return blanks;
 }
 
-int width(int k) { return g.fieldLast[k] - g.fieldFirst[k] + 1; }
+int width(int k) { return form.fieldLast[k] - form.fieldFirst[k] + 1; }
 
 std::string trimRight(std::string t) {
     std::size_t end = t.find_last_not_of(' ');
@@ -65,36 +71,34 @@ std::string fitted(std::string t, int w) {
     return t;
 }
 
-void drawAsCurrent(int k) {
-    PutTextRaw(ReadFieldText(k), g.fieldRow[k], g.fieldFirst[k], rawAttribute(0, 7));
-}
+void drawAsCurrent(int k) { PutTextRaw(ReadFieldText(k), form.fieldRow[k], form.fieldFirst[k], rawAttribute(0, 7)); }
 
-void drawAsLeft(int k) { PutText(ReadFieldText(k), g.fieldRow[k], g.fieldFirst[k], 2, 1); }
+void drawAsLeft(int k) { PutText(ReadFieldText(k), form.fieldRow[k], form.fieldFirst[k], 2, 1); }
 
 // Texts written at a field's start are cut to the field so that a
 // neighbouring field or label is never overwritten.
 void putInField(int k, std::string t) {
     if (static_cast<int>(t.size()) > width(k)) t.resize(static_cast<std::size_t>(width(k)));
-    PutText(t, g.fieldRow[k], g.fieldFirst[k], 2, 1);
+    PutText(t, form.fieldRow[k], form.fieldFirst[k], 2, 1);
 }
 
-void moveToField(FormState& s, int k) {
+void moveToField(EditState& s, int k) {
     drawAsLeft(s.q);
     s.q = k;
     drawAsCurrent(k);
-    s.c = g.fieldFirst[k];
+    s.c = form.fieldFirst[k];
 }
 
 // --- field searches ---
 
-Step nextFieldSearch(FormState& s) {
-    if (s.q >= g.fieldCount) {
+Step nextFieldSearch(EditState& s) {
+    if (s.q >= form.fieldCount) {
         Tone(350, 2);
         return Step::ShowCursor;
     }
     int target = s.q + 1;
-    for (int k = s.q + 1; k <= g.fieldCount; ++k) {
-        if (g.fieldRow[k] == g.fieldRow[s.q]) {
+    for (int k = s.q + 1; k <= form.fieldCount; ++k) {
+        if (form.fieldRow[k] == form.fieldRow[s.q]) {
             target = k;
             break;
         }
@@ -103,7 +107,7 @@ Step nextFieldSearch(FormState& s) {
     return Step::ShowCursor;
 }
 
-Step previousFieldSearch(FormState& s) {
+Step previousFieldSearch(EditState& s) {
     s.typingAllowed = true;
     if (s.q < 2) {
         Tone(400, 2);
@@ -111,7 +115,7 @@ Step previousFieldSearch(FormState& s) {
     }
     int target = s.q - 1;
     for (int k = s.q - 1; k >= 1; --k) {
-        if (g.fieldRow[k] == g.fieldRow[s.q]) {
+        if (form.fieldRow[k] == form.fieldRow[s.q]) {
             target = k;
             break;
         }
@@ -120,7 +124,9 @@ Step previousFieldSearch(FormState& s) {
     return Step::ShowCursor;
 }
 
-bool spansOverlap(int a, int b) { return g.fieldFirst[a] <= g.fieldLast[b] && g.fieldLast[a] >= g.fieldFirst[b]; }
+bool spansOverlap(int a, int b) {
+    return form.fieldFirst[a] <= form.fieldLast[b] && form.fieldLast[a] >= form.fieldFirst[b];
+}
 
 // The nearest row above (step -1) or below (step +1) fixes the target row;
 // on it the first field overlapping the current one wins, else the first
@@ -128,10 +134,10 @@ bool spansOverlap(int a, int b) { return g.fieldFirst[a] <= g.fieldLast[b] && g.
 int verticalTarget(int q, int step) {
     int targetRow = 0;
     int target = q + step;
-    for (int k = q + step; k >= 1 && k <= g.fieldCount; k += step) {
-        const int row = g.fieldRow[k];
+    for (int k = q + step; k >= 1 && k <= form.fieldCount; k += step) {
+        const int row = form.fieldRow[k];
         if (targetRow == 0) {
-            if (step < 0 ? row >= g.fieldRow[q] : row <= g.fieldRow[q]) continue;
+            if (step < 0 ? row >= form.fieldRow[q] : row <= form.fieldRow[q]) continue;
             targetRow = row;
             target = k;
         }
@@ -142,15 +148,17 @@ int verticalTarget(int q, int step) {
 
 // --- editing ---
 
-Step typeCharacter(FormState& s, char key) {
+Step typeCharacter(EditState& s, char key) {
     // Blocked typing leaves the field as it is, even on a one-column field.
     if (!s.typingAllowed) return Step::WaitKey;
     const int q = s.q;
     const int w = width(q);
-    const int r = s.c - g.fieldFirst[q] + 1;
-    if (r == 1) PutTextRaw(std::string(static_cast<std::size_t>(w), ' '), g.fieldRow[q], g.fieldFirst[q], rawAttribute(0, 7));
+    const int r = s.c - form.fieldFirst[q] + 1;
+    if (r == 1)
+        PutTextRaw(std::string(static_cast<std::size_t>(w), ' '), form.fieldRow[q], form.fieldFirst[q],
+                   rawAttribute(0, 7));
 
-    if (g.insertMode != 0) {
+    if (settings.insertMode != 0) {
         std::string t = ReadFieldText(q);
         // A typed blank is kept as character 0 so the trimming cannot drop it.
         const char typed = key == ' ' ? '\0' : key;
@@ -158,17 +166,17 @@ Step typeCharacter(FormState& s, char key) {
         t = trimRight(t.substr(0, w));
         putInField(q, t);
         // The character pushed off the field's end must not stay on screen.
-        for (int col = g.fieldFirst[q] + static_cast<int>(t.size()); col <= g.fieldLast[q]; ++col) {
-            if (ScreenCharacter(g.fieldRow[q], col) != ' ')
-                PutTextRaw(" ", g.fieldRow[q], col, platform::screenBuffer().at(g.fieldRow[q], col).attr);
+        for (int col = form.fieldFirst[q] + static_cast<int>(t.size()); col <= form.fieldLast[q]; ++col) {
+            if (ScreenCharacter(form.fieldRow[q], col) != ' ')
+                PutTextRaw(" ", form.fieldRow[q], col, platform::screenBuffer().at(form.fieldRow[q], col).attr);
         }
     } else {
-        PutText(std::string(1, key), g.fieldRow[q], s.c, 2, 1);
+        PutText(std::string(1, key), form.fieldRow[q], s.c, 2, 1);
     }
 
-    if (s.c < g.fieldLast[q]) {
+    if (s.c < form.fieldLast[q]) {
         ++s.c;
-    } else if (q < g.fieldCount) {
+    } else if (q < form.fieldCount) {
         moveToField(s, q + 1);
     } else {
         HideCursor(kMessageRow, kMessageColumn);
@@ -179,11 +187,11 @@ Step typeCharacter(FormState& s, char key) {
     return Step::ShowCursor;
 }
 
-Step backspace(FormState& s) {
+Step backspace(EditState& s) {
     const int q = s.q;
     s.typingAllowed = true;
-    if (s.c > g.fieldFirst[q]) {
-        const int r = s.c - g.fieldFirst[q] + 1;
+    if (s.c > form.fieldFirst[q]) {
+        const int r = s.c - form.fieldFirst[q] + 1;
         std::string t = ReadFieldText(q);
         t = trimRight(t.substr(0, r - 2) + t.substr(static_cast<std::size_t>(r - 1)));
         putInField(q, t + "  ");
@@ -192,16 +200,16 @@ Step backspace(FormState& s) {
     }
     if (q < 2) return previousFieldSearch(s);
     s.q = q - 1;
-    s.c = g.fieldLast[s.q];
-    PutText(" ", g.fieldRow[s.q], s.c, 0, 1);
+    s.c = form.fieldLast[s.q];
+    PutText(" ", form.fieldRow[s.q], s.c, 0, 1);
     return Step::ShowCursor;
 }
 
-void deleteAtCursor(FormState& s) {
+void deleteAtCursor(EditState& s) {
     const int q = s.q;
     const int w = width(q);
     if (w < 2) return;
-    const int r = s.c - g.fieldFirst[q] + 1;
+    const int r = s.c - form.fieldFirst[q] + 1;
     std::string t = ReadFieldText(q);
     t = trimRight(t.substr(0, r - 1) + t.substr(static_cast<std::size_t>(r)));
     putInField(q, t + "  ");
@@ -209,20 +217,20 @@ void deleteAtCursor(FormState& s) {
 
 // --- ends ---
 
-Step accept(FormState& s) {
-    for (int k = 1; k <= g.fieldCount; ++k) g.fieldText[k] = ReadFieldText(k);
+Step accept(EditState& s) {
+    for (int k = 1; k <= form.fieldCount; ++k) form.fieldText[k] = ReadFieldText(k);
     drawAsLeft(s.q);
     return Step::Ended;
 }
 
-Step escape(FormState& s) {
-    g.fieldText[s.mode == Mode::Calculator ? 2 : 1] = std::string(1, kEscMark);
-    PutText(ReadFieldText(s.q), g.fieldRow[s.q], g.fieldFirst[s.q], 0, 1);
+Step escape(EditState& s) {
+    form.fieldText[s.mode == Mode::Calculator ? 2 : 1] = std::string(1, kEscMark);
+    PutText(ReadFieldText(s.q), form.fieldRow[s.q], form.fieldFirst[s.q], 0, 1);
     return Step::Ended;
 }
 
 Step endWith(const std::string& mark) {
-    g.fieldText[1] = mark;
+    form.fieldText[1] = mark;
     return Step::Ended;
 }
 
@@ -236,46 +244,46 @@ struct PopupState {
 };
 
 PopupState pushPopupState() {
-    g.fieldRow[0] = g.fieldRow[1];
-    g.fieldFirst[0] = g.fieldFirst[1];
-    g.fieldLast[0] = g.fieldLast[1];
-    return {g.fieldRow[1], g.fieldFirst[1], g.fieldLast[1], g.fieldCount, g.listShown};
+    form.fieldRow[0] = form.fieldRow[1];
+    form.fieldFirst[0] = form.fieldFirst[1];
+    form.fieldLast[0] = form.fieldLast[1];
+    return {form.fieldRow[1], form.fieldFirst[1], form.fieldLast[1], form.fieldCount, toolkit.listShown};
 }
 
 void popPopupState(const PopupState& saved) {
-    g.fieldRow[1] = saved.row;
-    g.fieldFirst[1] = saved.first;
-    g.fieldLast[1] = saved.last;
-    g.fieldCount = saved.fieldCount;
-    g.listShown = saved.listShown;
+    form.fieldRow[1] = saved.row;
+    form.fieldFirst[1] = saved.first;
+    form.fieldLast[1] = saved.last;
+    form.fieldCount = saved.fieldCount;
+    toolkit.listShown = saved.listShown;
 }
 
-void calculatorPopup(FormState& s) {
+void calculatorPopup(EditState& s) {
     auto calculator = formPopups().calculator;
-    if (g.calculatorActive != 0 || !calculator) return;
-    g.calculatorActive = 1;
+    if (form.calculatorActive != 0 || !calculator) return;
+    form.calculatorActive = 1;
     PopupState saved = pushPopupState();
     std::string result = calculator();
     popPopupState(saved);
     const int w = width(s.q);
-    if (!result.empty() && w > 1) PutText(fitted(result, w), g.fieldRow[s.q], g.fieldFirst[s.q], 2, 1);
-    g.calculatorActive = 0;
+    if (!result.empty() && w > 1) PutText(fitted(result, w), form.fieldRow[s.q], form.fieldFirst[s.q], 2, 1);
+    form.calculatorActive = 0;
 }
 
-void subAccountListPopup(const FormState& s) {
+void subAccountListPopup(const EditState& s) {
     auto list = formPopups().subAccountList;
-    if (g.listOpen != 0 || s.mode == Mode::Calculator || !list) return;
+    if (form.listOpen != 0 || s.mode == Mode::Calculator || !list) return;
     if (s.mode == Mode::SingleKey && s.asideMessage == "!") return;
-    g.listOpen = 1;
+    form.listOpen = 1;
     PopupState saved = pushPopupState();
     list();
-    g.listOpen = 0;
+    form.listOpen = 0;
     popPopupState(saved);
 }
 
-void mainAccountsPopup(const FormState& s) {
+void mainAccountsPopup(const EditState& s) {
     auto showMainAccounts = formPopups().showMainAccounts;
-    if (g.listOpen != 0 || s.mode == Mode::Calculator || !showMainAccounts) return;
+    if (form.listOpen != 0 || s.mode == Mode::Calculator || !showMainAccounts) return;
     PopupState saved = pushPopupState();
     SaveScreen(1);
     DrawScreenFrame();
@@ -288,13 +296,13 @@ void mainAccountsPopup(const FormState& s) {
 
 // --- keys ---
 
-Step extendedKey(FormState& s, int scan, const std::string& key) {
+Step extendedKey(EditState& s, int scan, const std::string& key) {
     const FormPopups& popups = formPopups();
     const bool calculatorMode = s.mode == Mode::Calculator;
     const bool menuMode = s.mode == Mode::Menu;
     switch (scan) {
     case kF1:
-        if (g.listOpen == 0 && popups.help) popups.help();
+        if (form.listOpen == 0 && popups.help) popups.help();
         return Step::ShowCursor;
     case kF2:
         calculatorPopup(s);
@@ -312,12 +320,12 @@ Step extendedKey(FormState& s, int scan, const std::string& key) {
     case kF8:
         return Step::WaitKey;
     case kShiftF7:
-        if (popups.animation) popups.animation(g.fieldRow[s.q], s.c);
+        if (popups.animation) popups.animation(form.fieldRow[s.q], s.c);
         return Step::ShowCursor;
     case kF10:
-        if (g.listOpen == 0 && popups.memoryScreen) {
+        if (form.listOpen == 0 && popups.memoryScreen) {
             popups.memoryScreen();
-            s.c = g.fieldFirst[s.q];
+            s.c = form.fieldFirst[s.q];
             s.typingAllowed = true;
         }
         return Step::ShowCursor;
@@ -336,7 +344,7 @@ Step extendedKey(FormState& s, int scan, const std::string& key) {
         if (!menuMode) return Step::WaitKey;
         break;
     case kIns:
-        g.insertMode = g.insertMode != 0 ? 0 : 1;
+        settings.insertMode = settings.insertMode != 0 ? 0 : 1;
         ShowInsertMode();
         return Step::ShowCursor;
     case kDel:
@@ -353,7 +361,7 @@ Step extendedKey(FormState& s, int scan, const std::string& key) {
     case kUp:
         s.typingAllowed = true;
         if (q < 2) {
-            s.c = g.fieldFirst[q];
+            s.c = form.fieldFirst[q];
             Tone(100, 2);
         } else {
             moveToField(s, verticalTarget(q, -1));
@@ -362,22 +370,22 @@ Step extendedKey(FormState& s, int scan, const std::string& key) {
     case kLeft:
         if (!s.typingAllowed) {
             s.typingAllowed = true;
-            s.c = g.fieldLast[q];
-        } else if (s.c > g.fieldFirst[q]) {
+            s.c = form.fieldLast[q];
+        } else if (s.c > form.fieldFirst[q]) {
             --s.c;
         } else {
             return previousFieldSearch(s);
         }
         return Step::ShowCursor;
     case kRight:
-        if (s.c < g.fieldLast[q]) {
+        if (s.c < form.fieldLast[q]) {
             ++s.c;
             return Step::ShowCursor;
         }
         return nextFieldSearch(s);
     case kDown:
-        if (q == g.fieldCount) {
-            s.c = g.fieldLast[q];
+        if (q == form.fieldCount) {
+            s.c = form.fieldLast[q];
             Tone(300, 2);
         } else {
             moveToField(s, verticalTarget(q, +1));
@@ -385,14 +393,14 @@ Step extendedKey(FormState& s, int scan, const std::string& key) {
         return Step::ShowCursor;
     case kEnd:
     case kF9:
-        if (calculatorMode) g.fieldText[2] = "\r";
+        if (calculatorMode) form.fieldText[2] = "\r";
         return accept(s);
     case kCtrlLeft:
         return previousFieldSearch(s);
     case kCtrlRight:
         return nextFieldSearch(s);
     default:
-        s.c = g.fieldFirst[q];
+        s.c = form.fieldFirst[q];
         s.typingAllowed = true;
         return Step::ShowCursor;
     }
@@ -403,11 +411,11 @@ bool isCalculatorCommand(unsigned char ch) {
     return ch == 13 || commands.find(static_cast<char>(std::toupper(ch))) != std::string_view::npos;
 }
 
-Step ordinaryKey(FormState& s, const std::string& key) {
+Step ordinaryKey(EditState& s, const std::string& key) {
     const unsigned char ch = static_cast<unsigned char>(key[0]);
     if (s.mode == Mode::SingleKey || s.mode == Mode::Menu) return endWith(key);
     if (s.mode == Mode::Calculator && isCalculatorCommand(ch)) {
-        g.fieldText[2] = key;
+        form.fieldText[2] = key;
         return accept(s);
     }
     switch (ch) {
@@ -416,7 +424,7 @@ Step ordinaryKey(FormState& s, const std::string& key) {
     case 9:
         return nextFieldSearch(s);
     case 13:
-        if (s.q < g.fieldCount) {
+        if (s.q < form.fieldCount) {
             moveToField(s, s.q + 1);
             return Step::ShowCursor;
         }
@@ -431,8 +439,8 @@ Step ordinaryKey(FormState& s, const std::string& key) {
     return typeCharacter(s, key[0]);
 }
 
-void showClock(FormState& s) {
-    if (g.clockFlag != "Y" || g.frameShown != 1 || g.clockEnabled == 0) return;
+void showClock(EditState& s) {
+    if (settings.clockFlag != "Y" || toolkit.frameShown != 1 || form.clockEnabled == 0) return;
     platform::ClockTime t = platform::now();
     if (t.minute == s.lastClockMinute) return;
     char text[16];
@@ -441,7 +449,7 @@ void showClock(FormState& s) {
     s.lastClockMinute = t.minute;
 }
 
-std::string waitForKey(FormState& s) {
+std::string waitForKey(EditState& s) {
     for (;;) {
         showClock(s);
         std::string key = platform::readKey(kKeyPollMs);
@@ -461,8 +469,9 @@ Mode modeOf(const std::string& message) {
 }
 
 std::string activeAccountName() {
-    const int a = g.activeAccount;
-    const std::string name = (a >= 1 && a < static_cast<int>(g.accountNames.size())) ? g.accountNames[a] : "";
+    const int a = settings.activeAccount;
+    const std::string name =
+        (a >= 1 && a < static_cast<int>(nameFiles.accountNames.size())) ? nameFiles.accountNames[a] : "";
     return fitted(name, kMessageWidth);
 }
 
@@ -471,28 +480,28 @@ std::string activeAccountName() {
 std::string ReadFieldText(int k) {
     std::string t;
     if (k >= 0 && k <= kMaxFields) {
-        const int row = g.fieldRow[k];
-        for (int col = g.fieldFirst[k]; col <= g.fieldLast[k]; ++col) {
+        const int row = form.fieldRow[k];
+        for (int col = form.fieldFirst[k]; col <= form.fieldLast[k]; ++col) {
             const bool onScreen = row >= 1 && row <= platform::kRows && col >= 1 && col <= platform::kColumns;
             const char ch = onScreen ? static_cast<char>(ScreenCharacter(row, col)) : ' ';
             t += ch == '\0' ? ' ' : ch;
         }
     }
-    g.fieldText[0] = t;
+    form.fieldText[0] = t;
     return t;
 }
 
 void setSingleField(int row, int first, int last) {
-    g.fieldCount = 1;
-    g.fieldRow[1] = row;
-    g.fieldFirst[1] = first;
-    g.fieldLast[1] = last;
+    form.fieldCount = 1;
+    form.fieldRow[1] = row;
+    form.fieldFirst[1] = first;
+    form.fieldLast[1] = last;
 }
 
 void EditForm(std::string& message, int& fieldIndex) {
     ShowInsertMode();
 
-    FormState s;
+    EditState s;
     s.mode = modeOf(message);
     switch (s.mode) {
     case Mode::SingleKey:
@@ -500,7 +509,7 @@ void EditForm(std::string& message, int& fieldIndex) {
         s.message = blankMessage();
         break;
     case Mode::Menu:
-        g.calculatorActive = 0;
+        form.calculatorActive = 0;
         s.message = activeAccountName();
         break;
     case Mode::Calculator:
@@ -518,16 +527,16 @@ void EditForm(std::string& message, int& fieldIndex) {
     }
     if (s.mode != Mode::SingleKey) PutText(s.message, kMessageRow, kMessageColumn, 2, 1);
 
-    g.errorLevel = 3;
-    const int count = g.fieldCount < 1 ? 1 : (g.fieldCount > kMaxFields ? kMaxFields : g.fieldCount);
+    errors.errorLevel = 3;
+    const int count = form.fieldCount < 1 ? 1 : (form.fieldCount > kMaxFields ? kMaxFields : form.fieldCount);
     s.q = fieldIndex < 1 ? 1 : (fieldIndex > count ? count : fieldIndex);
     drawAsCurrent(s.q);
-    s.c = g.fieldFirst[s.q];
+    s.c = form.fieldFirst[s.q];
     s.typingAllowed = true;
 
     Step step = Step::ShowCursor;
     while (step != Step::Ended) {
-        if (step == Step::ShowCursor) ShowCursor(g.fieldRow[s.q], s.c);
+        if (step == Step::ShowCursor) ShowCursor(form.fieldRow[s.q], s.c);
         const std::string key = waitForKey(s);
         if (s.mode != Mode::SingleKey) PutText(blankMessage(), kMessageRow, kMessageColumn, 2, 1);
         if (key.size() >= 2 && key[0] == '\0')

@@ -3,9 +3,33 @@
 // back from the screen.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace qv {
+
+constexpr int kMaxFields = 68;
+
+// The form engine's field table and field texts (1-based), and its flags.
+struct FormState {
+    int fieldCount = 1;
+    std::array<int, kMaxFields + 1> fieldRow{};
+    std::array<int, kMaxFields + 1> fieldFirst{};
+    std::array<int, kMaxFields + 1> fieldLast{};
+    std::array<std::string, kMaxFields + 1> fieldText{};
+    int clockEnabled = 1;
+    int calculatorActive = 0;
+    int listOpen = 0;
+    int startField = 1;  // start field of runForm (999: always field 1)
+    int formEngineState = 3;
+};
+
+extern FormState form;
+
+// `reply` is field text 1.
+inline std::string& reply() { return form.fieldText[1]; }
+
+void resetForm();
 
 // Modes by the first character of the message: "!" single-key, "@" menu,
 // "#" calculator, "$" page, anything else normal.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -120,9 +120,9 @@ void ShowHelpPages() {
     ClearScreen();
     drawViewerFrame();
 
-    const std::vector<int> pages = helpPageNumbers(g.helpPages);
+    const std::vector<int> pages = helpPageNumbers(toolkit.helpPages);
     HelpFile help;
-    const std::string path = g.systemPath + kHelpFileName;
+    const std::string path = settings.systemPath + kHelpFileName;
     if (!platform::fileExists(path) ||
         platform::openFile(help.file, path, platform::OpenMode::Random, static_cast<int>(kHelpRecordSize)) != 0 ||
         platform::fileLength(help.file, help.length) != 0) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
-#include "platform/glyphs.h"
 #include "platform/files.h"
+#include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/dates.h"
 #include "screen/form_engine.h"
@@ -17,9 +17,13 @@
 
 namespace qv {
 
-std::string& macroName() { return g.macroName; }
+MacroState macros;
 
-std::array<std::string, 17>& secondPageTexts() { return g.secondPageTexts; }
+void resetMacros() { macros = MacroState{}; }
+
+std::string& macroName() { return macros.macroName; }
+
+std::array<std::string, 17>& secondPageTexts() { return macros.secondPageTexts; }
 
 namespace {
 
@@ -43,19 +47,19 @@ constexpr int kSecondPageLines = 16;
 
 const std::string kBlankStem(8, ' ');
 
-platform::File& macroFile() { return g.files[4]; }
+platform::File& macroFile() { return dataFiles.files[4]; }
 
-std::string macroPath(const std::string& extension) { return g.dataPath + g.macroName + extension; }
+std::string macroPath(const std::string& extension) { return settings.dataPath + macros.macroName + extension; }
 
 std::string stemOfField(int fieldIndex) {
-    std::string stem = fieldIndex >= 0 && fieldIndex <= kMaxFields ? g.fieldText[fieldIndex] : std::string();
+    std::string stem = fieldIndex >= 0 && fieldIndex <= kMaxFields ? form.fieldText[fieldIndex] : std::string();
     cleanFileStem(stem);
     return stem;
 }
 
 bool isBlankStem(const std::string& stem) { return stem.empty() || stem == kBlankStem; }
 
-int formFieldCount() { return std::clamp(g.fieldCount, 0, kMaxFields); }
+int formFieldCount() { return std::clamp(form.fieldCount, 0, kMaxFields); }
 
 // The value of a stored line: the text inside its double quotes, or the
 // line as it stands when it has none.
@@ -76,7 +80,7 @@ bool readValue(int location, std::string& value) {
 
 void listMacros(const std::string& extension) {
     ClearScreen();
-    attempt(kLocationListing, [&] { return platform::showPatternListing(g.dataPath, extension); });
+    attempt(kLocationListing, [&] { return platform::showPatternListing(settings.dataPath, extension); });
     WaitKeyMessage("PRESS SOMETHING", 25);
     RestoreScreen(2);
 }
@@ -96,9 +100,9 @@ void loadIntoForm(int mode, int offset, const std::string& extension) {
         if (!readValue(kLocationReadLoad, value)) return;
         // Padded as well as cut: a short value must not leave the end of
         // the field's previous text behind it.
-        const auto width = static_cast<std::size_t>(std::max(g.fieldLast[k] - g.fieldFirst[k] + 1, 0));
+        const auto width = static_cast<std::size_t>(std::max(form.fieldLast[k] - form.fieldFirst[k] + 1, 0));
         value.resize(width, ' ');
-        PutText(value, g.fieldRow[k], g.fieldFirst[k], 0, 1);
+        PutText(value, form.fieldRow[k], form.fieldFirst[k], 0, 1);
     }
 }
 
@@ -168,9 +172,9 @@ void loadCheckFormat(int& mode, const std::string& extension) {
     for (int k = 1; k <= kFormatLines + kSecondPageLines; ++k) {
         if (!readValue(kLocationReadFormat, value)) break;
         if (k <= kFormatLines)
-            g.fieldText[k] = value;
+            form.fieldText[k] = value;
         else
-            g.secondPageTexts[k - kFormatLines] = value;
+            macros.secondPageTexts[k - kFormatLines] = value;
     }
     platform::closeFile(macroFile());
 }
@@ -179,16 +183,16 @@ void loadCheckFormat(int& mode, const std::string& extension) {
 
 void FormMacroFile(int& mode, int offset, const std::string& extension, int fieldIndex) {
     if (mode < 0 || mode > 3) {
-        g.macroName.clear();
+        macros.macroName.clear();
         return;
     }
     TrapScope trap(Trap::List);
     bool macroTaken = false;  // loaded or created in this call
     for (;;) {
         platform::closeFile(macroFile());
-        g.errorLevel = 3;
-        if (g.fieldText[1] == std::string(1, kEscMark)) {
-            g.macroName.clear();
+        errors.errorLevel = 3;
+        if (form.fieldText[1] == std::string(1, kEscMark)) {
+            macros.macroName.clear();
             return;
         }
         SaveScreen(2);
@@ -198,13 +202,13 @@ void FormMacroFile(int& mode, int offset, const std::string& extension, int fiel
             loadIntoForm(mode, offset, extension);
             break;
         case 1:
-            g.macroName = stemOfField(fieldIndex);
-            if (isBlankStem(g.macroName)) {
-                g.macroName.clear();
+            macros.macroName = stemOfField(fieldIndex);
+            if (isBlankStem(macros.macroName)) {
+                macros.macroName.clear();
                 return;
             }
             runAgain = true;
-            if (g.macroName == "LISTMAC") {
+            if (macros.macroName == "LISTMAC") {
                 listMacros(extension);
             } else if (macroExists(extension)) {
                 if (macroTaken) return;
@@ -217,13 +221,13 @@ void FormMacroFile(int& mode, int offset, const std::string& extension, int fiel
             }
             break;
         case 2:
-            if (!g.macroName.empty()) saveForm(offset, extension);
+            if (!macros.macroName.empty()) saveForm(offset, extension);
             platform::closeFile(macroFile());
             return;
         default:
-            g.macroName = stemOfField(fieldIndex);
-            if (isBlankStem(g.macroName)) g.macroName = "CHEKFORM";
-            if (g.macroName == "LISTMAC") {
+            macros.macroName = stemOfField(fieldIndex);
+            if (isBlankStem(macros.macroName)) macros.macroName = "CHEKFORM";
+            if (macros.macroName == "LISTMAC") {
                 listMacros(extension);
                 mode = 4;
             } else {
@@ -268,11 +272,11 @@ void showSubAccountRow(int k, int row) {
     int style = 6;
     std::string date;
     FormatDate(date, style);
-    const std::string money(1, static_cast<char>(g.moneyCharacter & 0xFF));
+    const std::string money(1, static_cast<char>(settings.moneyCharacter & 0xFF));
     static const std::string picture =
         "###  \\" + std::string(18, ' ') + "\\  !########.##     \\" + std::string(7, ' ') + "\\   !######    #######";
-    PutText(formatPicture(picture, {k, g.names[static_cast<std::size_t>(k + kFirstSubAccountName - 1)], money,
-                                    g.balance, date, money, g.warningLevel, g.lastCheckNumber}),
+    PutText(formatPicture(picture, {k, nameFiles.names[static_cast<std::size_t>(k + kFirstSubAccountName - 1)], money,
+                                    dataFiles.balance, date, money, dataFiles.warningLevel, dataFiles.lastCheckNumber}),
             row, 2, 0, 1);
 }
 
@@ -288,7 +292,8 @@ void showListPage(int& k, int count) {
 
 void ShowSubAccountList() {
     TrapScope trap(Trap::List);
-    const ActiveStartValues active{g.balance, g.balanceDate, g.lastCheckNumber, g.warningLevel, g.saveArea};
+    const ActiveStartValues active{dataFiles.balance, dataFiles.balanceDate, dataFiles.lastCheckNumber,
+                                   dataFiles.warningLevel, dataFiles.saveArea};
     SaveScreen(1);
     setSingleField(25, 1, 1);
     ClearScreen();
@@ -296,14 +301,15 @@ void ShowSubAccountList() {
     drawListHeader();
 
     std::string title;
-    loadNameList(subAccountList(g.activeAccount), title);
-    const int count = std::clamp(g.subNameCount - kFirstSubAccountName, 0, kMaxNameCount - kFirstSubAccountName);
+    loadNameList(subAccountList(settings.activeAccount), title);
+    const int count =
+        std::clamp(nameFiles.subNameCount - kFirstSubAccountName, 0, kMaxNameCount - kFirstSubAccountName);
     int k = 1;
     showListPage(k, count);
     for (;;) {
         int field = 1;
         EditForm("$", field);
-        const std::string& key = g.fieldText[1];
+        const std::string& key = form.fieldText[1];
         if (key == std::string(1, kEscMark)) break;
         if (key == std::string(1, kPgUpMark))
             k -= kPageBack;
@@ -316,12 +322,12 @@ void ShowSubAccountList() {
             PutText("Done.  PgUp or Esc to quit ", 25, 1, 3, 4);
     }
     RestoreScreen(1);
-    loadNameList(groupList(g.activeAccount), title);
-    g.balance = active.balance;
-    g.balanceDate = active.balanceDate;
-    g.lastCheckNumber = active.lastCheckNumber;
-    g.warningLevel = active.warningLevel;
-    g.saveArea = active.saveArea;
+    loadNameList(groupList(settings.activeAccount), title);
+    dataFiles.balance = active.balance;
+    dataFiles.balanceDate = active.balanceDate;
+    dataFiles.lastCheckNumber = active.lastCheckNumber;
+    dataFiles.warningLevel = active.warningLevel;
+    dataFiles.saveArea = active.saveArea;
 }
 
 }  // namespace qv

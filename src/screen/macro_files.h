@@ -7,6 +7,16 @@
 
 namespace qv {
 
+// The macro last named, and the texts of a form's second page (1..16).
+struct MacroState {
+    std::string macroName;
+    std::array<std::string, 17> secondPageTexts{};
+};
+
+extern MacroState macros;
+
+void resetMacros();
+
 // The current macro name: set by load requests (modes 1 and 3), used by
 // modes 0 and 2, cleared on Esc or a blank name.
 std::string& macroName();

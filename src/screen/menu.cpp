@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
 #include "screen/form_engine.h"
@@ -129,9 +128,9 @@ void drawPullDown(MenuSession& s, const MenuDefinition& m, int top) {
 }
 
 void openMainMenu(MenuSession& s) {
-    const char letter = mainLetterOf(g.menuLetter);
-    if (letter == 'C') g.contextLabel = g.accountLabel;
-    g.menuLetter = std::string(1, letter);
+    const char letter = mainLetterOf(toolkit.menuLetter);
+    if (letter == 'C') toolkit.contextLabel = toolkit.accountLabel;
+    toolkit.menuLetter = std::string(1, letter);
 
     if (s.shownMain) {
         paintMainItem(s.shownMain, 0, 1);
@@ -144,7 +143,7 @@ void openMainMenu(MenuSession& s) {
 }
 
 void restart(MenuSession& s) {
-    g.pageActive = 0;
+    toolkit.pageActive = 0;
     DrawScreenFrame();
     PutText(platform::cp437("Hit first capital letter to choose, or use cursor →↓↑← then press Enter or End."), 23, 2,
             0, 1);
@@ -156,13 +155,13 @@ void restart(MenuSession& s) {
 
 // Chooses the highlighted item; true when its code is the menu's result.
 bool choose(MenuSession& s) {
-    std::string code = g.menuLetter;
+    std::string code = toolkit.menuLetter;
     code += static_cast<char>(ScreenCharacter(s.highlightRow, s.open->labelColumn));
     reply() = code;
 
     if (const Family* f = familyOfCode(code)) {
         if (f->replacesOpenMenu) eraseBox(*s.open, s.top);
-        g.menuLetter = std::string(1, f->letter);
+        toolkit.menuLetter = std::string(1, f->letter);
         drawPullDown(s, *findMenu(f->letter), f->firstRow);
         s.level = 2;
         return false;
@@ -183,8 +182,8 @@ void moveHighlight(MenuSession& s, int step) {
 
 void cycleMainMenu(MenuSession& s, int step) {
     const int n = static_cast<int>(kMainLetters.size());
-    const int k = static_cast<int>(kMainLetters.find(g.menuLetter[0]));
-    g.menuLetter = std::string(1, kMainLetters[(k + step + n) % n]);
+    const int k = static_cast<int>(kMainLetters.find(toolkit.menuLetter[0]));
+    toolkit.menuLetter = std::string(1, kMainLetters[(k + step + n) % n]);
     openMainMenu(s);
 }
 
@@ -203,7 +202,7 @@ bool ordinaryKey(MenuSession& s, char key) {
         }
     }
     if (s.level == 1 && key >= 'A' && key <= 'Z' && kMainLetters.find(key) != std::string_view::npos) {
-        g.menuLetter = std::string(1, key);
+        toolkit.menuLetter = std::string(1, key);
         openMainMenu(s);
     }
     return false;
@@ -226,18 +225,18 @@ bool extendedKey(MenuSession& s, char scan) {
 
 void RunMenu(int /*activeAccount*/, const std::string& text, int startMode) {
     if (startMode != 0) {
-        g.menuLetter = text.size() >= 2 ? text.substr(1, 1) : std::string();
+        toolkit.menuLetter = text.size() >= 2 ? text.substr(1, 1) : std::string();
         return;
     }
 
-    g.helpPages = "464748";
-    g.contextLabel = g.programLabel;
+    toolkit.helpPages = "464748";
+    toolkit.contextLabel = toolkit.programLabel;
     ClearScreen();
 
     MenuSession s;
     restart(s);
     for (;;) {
-        PutText(g.contextLabel, 2, 3, 0, 1);
+        PutText(toolkit.contextLabel, 2, 3, 0, 1);
         setSingleField(23, 1, 1);
         reply().clear();
         int field = 1;
@@ -248,7 +247,7 @@ void RunMenu(int /*activeAccount*/, const std::string& text, int startMode) {
         const bool extended = key.size() >= 2 && key[0] == '\0';
         char c = upperAscii(key[0]);
         if (c == kEsc || c == kEscMark) c = 'Q';
-        g.contextLabel = belongsToChecking(g.menuLetter[0]) ? g.accountLabel : g.programLabel;
+        toolkit.contextLabel = belongsToChecking(toolkit.menuLetter[0]) ? toolkit.accountLabel : toolkit.programLabel;
 
         const bool done = extended ? extendedKey(s, key[1]) : ordinaryKey(s, c);
         if (done) return;

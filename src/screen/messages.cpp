@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/settings.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
 #include "screen/numbers.h"
@@ -60,12 +60,12 @@ std::string detailLine(std::string_view utf8Detail) {
 void ReportError(int errorNumber, int location, std::string_view detail) {
     const MessageEntry entry = messageFor(errorNumber);
     if (entry.emptiesPaths) {
-        g.dataPath.clear();
-        g.systemPath.clear();
+        settings.dataPath.clear();
+        settings.systemPath.clear();
     }
     if (entry.closesFiles) closeAllFiles();
 
-    g.errorLevel = static_cast<int>(entry.kind) - 1;
+    errors.errorLevel = static_cast<int>(entry.kind) - 1;
     if (entry.kind == MessageKind::Silent) return;
 
     SaveScreen(0);
@@ -74,7 +74,7 @@ void ReportError(int errorNumber, int location, std::string_view detail) {
     DrawBox(6, 13, 26, 60, 3, 4);
     if (entry.kind == MessageKind::Warning) {
         PutText(platform::cp437("■ ■ ■  Warning Message  ■ ■ ■"), 7, 29, 3, 4);
-        g.errorLevel = 1;
+        errors.errorLevel = 1;
     } else {
         PutText(platform::cp437("■ ■ ■ ■ ERROR MESSAGE ■ ■ ■ ■"), 7, 28, 3, 4);
         PutText("Error" + numberText(errorNumber) + " in line" + numberText(location), 9, 28, 3, 4);

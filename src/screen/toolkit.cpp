@@ -3,13 +3,17 @@
 #include <array>
 #include <memory>
 
+#include "common/settings.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/dates.h"
 
 namespace qv {
+
+ToolkitState toolkit;
+
+void resetToolkit() { toolkit = ToolkitState{}; }
 
 namespace {
 constexpr int kLocationRestoreScreen = 3101;
@@ -25,7 +29,7 @@ unsigned char rawAttribute(int foreground, int background) {
 }
 
 unsigned char attributeOf(int fgIndex, int bgIndex) {
-    return rawAttribute(g.colourTable.at(fgIndex), g.colourTable.at(bgIndex));
+    return rawAttribute(settings.colourTable.at(fgIndex), settings.colourTable.at(bgIndex));
 }
 
 void PutTextRaw(std::string_view text, int row, int column, unsigned char attribute) {
@@ -84,8 +88,8 @@ void ClearScreenRaw(unsigned char attribute) {
 void ClearScreen() { ClearScreenRaw(attributeOf(0, 1)); }
 
 void DrawScreenFrame() {
-    g.listShown = 0;
-    g.pageActive = 0;
+    toolkit.listShown = 0;
+    toolkit.pageActive = 0;
     ClearScreen();
 
     std::string top = platform::cp437("╔") + platform::cp437Run("═", 78) + platform::cp437("╗║") +
@@ -99,29 +103,30 @@ void DrawScreenFrame() {
     status[79] = platform::cp437Char("╕");
     PutText(status, 24, 1, 0, 1);
 
-    std::string path = g.dataPath.empty() ? std::string(" ") : g.dataPath.substr(0, g.dataPath.size() - 1);
+    std::string path =
+        settings.dataPath.empty() ? std::string(" ") : settings.dataPath.substr(0, settings.dataPath.size() - 1);
     std::string bottom = platform::cp437("│ │") + leftAligned(path, 28) + platform::cp437("│") +
                          std::string(23, ' ') + platform::cp437("│Esc to Quit│F1 FOR HELP│");
     PutText(bottom, 25, 1, 0, 1);
     ShowInsertMode();
 
     HideCursor(1, 1);
-    std::string row2 = leftAligned(g.contextLabel, 21) + std::string(4, ' ') + leftAligned(g.screenTitle, 39) +
-                       std::string(4, ' ') + leftAligned(FormatDate(4), 8);
+    std::string row2 = leftAligned(toolkit.contextLabel, 21) + std::string(4, ' ') +
+                       leftAligned(toolkit.screenTitle, 39) + std::string(4, ' ') + leftAligned(FormatDate(4), 8);
     PutText(row2, 2, 3, 0, 1);
-    g.screenTitle = productBanner();
+    toolkit.screenTitle = productBanner();
 }
 
 void ShowInsertMode() {
     std::string indicator;
-    if (g.insertMode != 0) {
+    if (settings.insertMode != 0) {
         indicator = "I";
-        g.cursorStartLine = 1;
+        toolkit.cursorStartLine = 1;
     } else {
         indicator = "O";
-        g.cursorStartLine = 6;
+        toolkit.cursorStartLine = 6;
     }
-    if (g.frameShown == 1) PutText(indicator, 25, 2, 0, 1);
+    if (toolkit.frameShown == 1) PutText(indicator, 25, 2, 0, 1);
 }
 
 std::string WaitKey() {
@@ -177,7 +182,7 @@ void ShowCursor(int row, int column) {
     auto& b = screenBuffer();
     b.cursorRow = row;
     b.cursorColumn = column;
-    b.cursor = g.cursorStartLine <= 1 ? platform::CursorShape::Block : platform::CursorShape::Underline;
+    b.cursor = toolkit.cursorStartLine <= 1 ? platform::CursorShape::Block : platform::CursorShape::Underline;
 }
 
 void HideCursor(int row, int column) {

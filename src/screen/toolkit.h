@@ -7,6 +7,25 @@
 
 namespace qv {
 
+// What the screen toolkit keeps from screen to screen.
+struct ToolkitState {
+    int frameShown = 0;
+    std::string contextLabel;
+    std::string programLabel;
+    std::string accountLabel;
+    int cursorStartLine = 1;  // set by ShowInsertMode
+    std::string helpPages;
+    std::string menuLetter = "C";
+    std::string screenTitle;
+    int toolkitState = 0;
+    int listShown = 0;   // a name list has been shown on this screen
+    int pageActive = 0;  // a page of it is active
+};
+
+extern ToolkitState toolkit;
+
+void resetToolkit();
+
 // Attribute byte of the colour-table pair (fgIndex, bgIndex).
 unsigned char attributeOf(int fgIndex, int bgIndex);
 // Attribute byte of raw colour numbers.

@@ -6,7 +6,7 @@
 
 #include "fault_test_support.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/calculator.h"
@@ -69,7 +69,7 @@ TEST_F(CalculatorTest, PanelAndFirstDisplay) {
     EXPECT_EQ(shownTotal, "        0.00");
     EXPECT_EQ(shownMemory, "        0.00");
     EXPECT_EQ(screenBuffer().at(8, 3).attr, attributeOf(2, 7));
-    EXPECT_EQ(g.helpPages, "06");
+    EXPECT_EQ(toolkit.helpPages, "06");
 }
 
 // The panel after the keys: TOTAL, MEMORY and the input field.
@@ -147,7 +147,7 @@ TEST_F(CalculatorTest, ChangeSignThenEscReturnsTheInput) {
 TEST_F(CalculatorTest, LargeValuesDropDecimals) {
     runAndLook("123456789.5=");
     EXPECT_EQ(shownTotal, " 123456789.5");
-    EXPECT_EQ(g.calculatorDecimals, 0);
+    EXPECT_EQ(calculator.calculatorDecimals, 0);
     // The one-decimal picture stands until it is rebuilt.
     runAndLook("123456789.5=1=");
     EXPECT_EQ(shownTotal, "         1.0");
@@ -156,20 +156,20 @@ TEST_F(CalculatorTest, LargeValuesDropDecimals) {
     EXPECT_EQ(shownTotal, "        1.00");
     runAndLook("12345678=");
     EXPECT_EQ(shownTotal, "  12345678.0");
-    EXPECT_EQ(g.calculatorDecimals, 1);
+    EXPECT_EQ(calculator.calculatorDecimals, 1);
 }
 
 TEST_F(CalculatorTest, DecimalsSetWithDStayForTheRun) {
     runAndLook("12D");
     EXPECT_EQ(shownMessage, "Must be 0 to 9      ");
     EXPECT_EQ(screenBuffer().at(19, 3).attr, attributeOf(3, 4));
-    EXPECT_EQ(g.calculatorDecimals, 2);
-    EXPECT_EQ(g.calculatorDecimalsSet, 0);
+    EXPECT_EQ(calculator.calculatorDecimals, 2);
+    EXPECT_EQ(calculator.calculatorDecimalsSet, 0);
 
     runAndLook("7=S4D");
     EXPECT_EQ(shownTotal, "      7.0000");
     EXPECT_EQ(shownMemory, "      7.0000");
-    EXPECT_EQ(g.calculatorDecimalsSet, 1);
+    EXPECT_EQ(calculator.calculatorDecimalsSet, 1);
     // The message line is blanked by the next command.
     runAndLook("12D1=");
     EXPECT_EQ(shownMessage, std::string(20, ' '));
@@ -228,16 +228,16 @@ TEST_F(CalculatorTest, IllegalPowerIsReportedUnderTheCallersTrap) {
 
     // The main trap abandons the function; the caller's screen and help
     // pages are back before the menu bar.
-    g.helpPages = "313233";
+    toolkit.helpPages = "313233";
     PutText("under the panel", 5, 5, 0, 1);
     const auto before = screenBuffer().cells;
     watch.type("8C=1.5Ex");
     EXPECT_THROW(RunCalculator(), BackToMenu);
     ASSERT_EQ(watch.wholeBoxes.size(), 1u);
     EXPECT_EQ(watch.wholeBoxes[0], illegal);
-    EXPECT_EQ(g.errorLevel, 0);
+    EXPECT_EQ(errors.errorLevel, 0);
     EXPECT_EQ(screenBuffer().cells, before);
-    EXPECT_EQ(g.helpPages, "313233");
+    EXPECT_EQ(toolkit.helpPages, "313233");
 
     // Under the file trap the calculator goes on with the total it had.
     struct Case {
@@ -283,45 +283,45 @@ TEST_F(CalculatorTest, RecallOfAValueTooWideForThePicture) {
 }
 
 TEST_F(CalculatorTest, ScreenAndHelpPagesComeBack) {
-    g.helpPages = "313233";
+    toolkit.helpPages = "313233";
     PutText("under the panel", 5, 5, 0, 1);
     const auto before = screenBuffer().cells;
     run("5+3=<Esc>");
     EXPECT_EQ(screenBuffer().cells, before);
-    EXPECT_EQ(g.helpPages, "313233");
+    EXPECT_EQ(toolkit.helpPages, "313233");
 }
 
 // A form in which F2 opens the calculator; what X returns is pasted.
 TEST_F(CalculatorTest, FormPastesTheResultAndGuardsThePopups) {
     installCalculatorPopups();
-    g.fieldCount = 2;
-    g.fieldRow = {};
-    g.fieldRow[1] = 12, g.fieldFirst[1] = 40, g.fieldLast[1] = 49;
-    g.fieldRow[2] = 14, g.fieldFirst[2] = 40, g.fieldLast[2] = 41;
+    form.fieldCount = 2;
+    form.fieldRow = {};
+    form.fieldRow[1] = 12, form.fieldFirst[1] = 40, form.fieldLast[1] = 49;
+    form.fieldRow[2] = 14, form.fieldFirst[2] = 40, form.fieldLast[2] = 41;
     // F2 inside the calculator does nothing; F4 is refused there too.
     console->type("<F2>5+3=<F2><F4>X<End>");
     int field = 1;
     EditForm("", field);
-    EXPECT_EQ(g.fieldText[1], "8.00      ");
-    EXPECT_EQ(g.calculatorActive, 0);
-    EXPECT_EQ(g.fieldCount, 2);
-    EXPECT_EQ(g.fieldRow[1], 12);
-    EXPECT_EQ(g.fieldFirst[1], 40);
+    EXPECT_EQ(form.fieldText[1], "8.00      ");
+    EXPECT_EQ(form.calculatorActive, 0);
+    EXPECT_EQ(form.fieldCount, 2);
+    EXPECT_EQ(form.fieldRow[1], 12);
+    EXPECT_EQ(form.fieldFirst[1], 40);
 
     // A two-column field takes the first two characters.
     console->type("<Down><F2>5+3=X<End>");
     field = 1;
     EditForm("", field);
-    EXPECT_EQ(g.fieldText[2], "8.");
+    EXPECT_EQ(form.fieldText[2], "8.");
 }
 
 TEST_F(CalculatorTest, HelpInsideTheCalculatorShowsItsPage) {
     static std::string pagesSeen;
-    formPopups().help = [] { pagesSeen = g.helpPages; };
-    g.helpPages = "464748";
+    formPopups().help = [] { pagesSeen = toolkit.helpPages; };
+    toolkit.helpPages = "464748";
     run("<F1><Esc>");
     EXPECT_EQ(pagesSeen, "06");
-    EXPECT_EQ(g.helpPages, "464748");
+    EXPECT_EQ(toolkit.helpPages, "464748");
 }
 
 TEST_F(CalculatorTest, MemoryScreen) {

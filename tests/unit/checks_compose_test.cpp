@@ -8,7 +8,8 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
-#include "frame/program_state.h"
+#include "data/data_files.h"
+#include "frame/startup.h"
 #include "screen/dates.h"
 
 namespace qv {
@@ -37,11 +38,11 @@ struct ChecksCompose : ::testing::Test {
         format.grid[CheckFormat::index(part, 2, item)] = column;
     }
     static void setCheck(double amount, const std::string& payee = std::string(25, ' ')) {
-        g.workRecord.kind = 'C';
-        g.workRecord.amount = amount;
-        g.workRecord.checkNumber = 1044;
+        dataFiles.workRecord.kind = 'C';
+        dataFiles.workRecord.amount = amount;
+        dataFiles.workRecord.checkNumber = 1044;
         setWorkRecordDate(5, 15, 92);
-        g.workRecord.payee = payee;
+        dataFiles.workRecord.payee = payee;
     }
     static std::string columns(const std::string& line, int first, int count) {
         return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count));
@@ -218,7 +219,7 @@ TEST_F(ChecksCompose, CheckNumberKeepsItsLastSixCharacters) {
         CheckFormat format = emptyFormat(1);
         place(format, FormPart::Top, kCheckNumberItem, 6, 1, 1);
         setCheck(1);
-        g.workRecord.checkNumber = number;
+        dataFiles.workRecord.checkNumber = number;
         EXPECT_EQ(columns(composeCheckPage(format, "", false)[0], 1, 8), text) << number;
     }
 }

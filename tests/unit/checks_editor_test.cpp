@@ -6,9 +6,11 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
-#include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
+#include "screen/form_engine.h"
+#include "screen/macro_files.h"
+#include "screen/toolkit.h"
 #include "test_support.h"
 
 namespace qv {
@@ -48,7 +50,7 @@ std::vector<std::string> fullFileValues() {
 struct ChecksEditor : test::ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
-        g.checkOption1 = "Y";
+        checkWriter.checkOption1 = "Y";
     }
     // Runs the editor until its key script ends; false when it ended there.
     bool runEditor() {
@@ -66,7 +68,7 @@ TEST_F(ChecksEditor, CreatesTheDefaultFormatAndShowsItsGrid) {
     console->type("<Esc>");
     EXPECT_TRUE(runEditor());
     EXPECT_EQ(readFile("CHEKFORM.CFM"), quoted(defaultFileValues()));
-    EXPECT_EQ(g.checkOption1, "Y");  // nothing saved
+    EXPECT_EQ(checkWriter.checkOption1, "Y");  // nothing saved
 
     console->type("<Esc>");  // the form of the second visit, which finds the file
     EXPECT_TRUE(runEditor());
@@ -86,7 +88,7 @@ TEST_F(ChecksEditor, CreatesTheDefaultFormatAndShowsItsGrid) {
     EXPECT_EQ(screenText(18, 1, 29), platform::cp437("║ Note 3                    ║"));
     EXPECT_EQ(screenText(19, 28, 3), platform::cp437("═╩═"));
     EXPECT_EQ(screenText(23, 3, 20), "Ditto, but on the bo");
-    EXPECT_EQ(g.helpPages, "5227282967");
+    EXPECT_EQ(toolkit.helpPages, "5227282967");
 }
 
 TEST_F(ChecksEditor, AcceptingBothPagesExtendsTheFileTo83Lines) {
@@ -106,7 +108,7 @@ TEST_F(ChecksEditor, AcceptingBothPagesExtendsTheFileTo83Lines) {
     EXPECT_EQ(saved[80], "\"Y\"");
     EXPECT_EQ(saved[81], "\"33 \"");
     EXPECT_EQ(saved[82], "\"80 \"");
-    EXPECT_EQ(g.checkOption1, "N");  // the printer is prepared again at the next run
+    EXPECT_EQ(checkWriter.checkOption1, "N");  // the printer is prepared again at the next run
 }
 
 TEST_F(ChecksEditor, SecondPageLoadsTheSavedSettingsAndKeepsLaterLines) {
@@ -141,7 +143,7 @@ TEST_F(ChecksEditor, EscOnTheSecondPageGoesBackAndKeepsItsLines) {
     const auto original = fullFileValues();
     ASSERT_EQ(saved.size(), 83u);
     for (std::size_t k = 67; k < 83; ++k) EXPECT_EQ(saved[k], "\"" + original[k] + "\"") << "line " << k + 1;
-    EXPECT_EQ(g.checkOption1, "Y");
+    EXPECT_EQ(checkWriter.checkOption1, "Y");
 }
 
 struct RangeCase {
@@ -190,17 +192,17 @@ TEST_F(ChecksEditor, RefusedWidthIsCorrectedAtItsField) {
 struct ChecksLoad : test::ProgramFixture {
     CheckFormat format;
     bool load(const std::string& name, int field = 9) {
-        g.fieldText[field] = name;
+        form.fieldText[field] = name;
         return LoadCheckFormat(field, format);
     }
 };
 
 TEST_F(ChecksLoad, ShortFileGetsTheSecondPageDefaults) {
     writeFile("CHEKFORM.CFM", quoted(defaultFileValues()));
-    g.fieldText[1] = "99999";  // the run's own field texts never count as grid values
-    g.fieldText[2] = "77";
+    form.fieldText[1] = "99999";  // the run's own field texts never count as grid values
+    form.fieldText[2] = "77";
     ASSERT_TRUE(load("        "));
-    EXPECT_EQ(g.macroName, "CHEKFORM");
+    EXPECT_EQ(macros.macroName, "CHEKFORM");
     EXPECT_EQ(format.grid, kDefaultGrid);
     for (int k = 1; k <= kSettings; ++k) EXPECT_FALSE(format.present[k]) << k;
     EXPECT_EQ(formLength(format), 33);
@@ -236,7 +238,7 @@ TEST_F(ChecksLoad, HugeOrCutShortFilesLoadHarmlessly) {
 
     writeFile("CUT.CFM", quoted({"CUT", "5", "6"}));
     format = CheckFormat{};
-    g.fieldText[2] = "44";
+    form.fieldText[2] = "44";
     ASSERT_TRUE(load("CUT", 3));
     EXPECT_EQ(format.grid[0], 5);
     EXPECT_EQ(format.grid[1], 6);

@@ -9,10 +9,10 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "platform/memory_backend.h"
 #include "test_support.h"
 
@@ -56,8 +56,8 @@ struct ChecksPrint : test::ProgramFixture {
         ProgramFixture::SetUp();
         unsetenv("QV7LPT1");
         setenv("QV7LPT1", "out.prn", 1);
-        g.printerDevice = "LPT1:";
-        g.checkOption1 = g.checkOption2 = "N";
+        settings.printerDevice = "LPT1:";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
         run.format.grid = kDefaultGrid;
     }
     void TearDown() override {
@@ -154,7 +154,7 @@ TEST_F(ChecksPrint, EscAfterALineEndsThePage) {
         writeData({encodeRecord(checkRecord(1, 10, "Payee"))});
         std::remove("out.prn");
         platform::closeFile(run.printer);
-        g.checkOption1 = g.checkOption2 = "N";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
         console->keys.clear();
         console->type("x");
         noKeys(c.linesBeforeEsc - 1);
@@ -208,7 +208,7 @@ TEST_F(ChecksPrint, FailingDestinationEndsTheRunUnmarked) {
     for (const char* destination : {"/nonexistent-dir/out.prn", "/dev/full"}) {
         writeData({encodeRecord(checkRecord(1, 10, "Payee"))});
         platform::closeFile(run.printer);
-        g.checkOption1 = g.checkOption2 = "N";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
         setenv("QV7LPT1", destination, 1);
         console->keys.clear();
         console->type("xy");  // the warning (if shown) and the error box
@@ -233,7 +233,7 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
 
     // A command that fails is reported when the function ends.
     setenv("QV7LPT1", "|cat > /dev/null; exit 3", 1);
-    g.checkOption1 = "N";
+    checkWriter.checkOption1 = "N";
     noKeys(33);
     console->type("z");  // the error box
     EXPECT_TRUE(printRecord(3));
@@ -244,7 +244,7 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
 // A printer device name that is no known device ("LPT" from an empty port
 // text) is a file in the current directory that each job is added to.
 TEST_F(ChecksPrint, PrinterNameThatIsNoDeviceCollectsEveryJob) {
-    g.printerDevice = "LPT";
+    settings.printerDevice = "LPT";
     writeData({encodeRecord(checkRecord(1, 10, "A")), encodeRecord(checkRecord(2, 20, "B"))});
     console->type("x");  // the alignment warning
     noKeys(33);

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "checks/check_format.h"
+#include "checks/check_printing.h"
 #include "checks/check_runs.h"
+#include "common/settings.h"
 #include "data/record.h"
-#include "frame/program_state.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
@@ -48,9 +49,9 @@ struct ChecksRuns : test::ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
         setenv("QV7LPT1", "out.prn", 1);
-        g.printerDevice = "LPT1:";
-        g.checkOption1 = g.checkOption2 = "N";
-        g.subAccountCode = "\1";
+        settings.printerDevice = "LPT1:";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        settings.subAccountCode = "\1";
         writeFile("CHEKFORM.CFM", formatFile());
         // Sub-accounts 1 and 2.
         writeFile("7SUBNM1.DAT", nameRecord("5") + nameRecord("label") + nameRecord("Joint") + nameRecord("Savings"));
@@ -135,8 +136,8 @@ TEST_F(ChecksRuns, BatchPrintsEveryCheckOfTheRangeAndSelection) {
     for (const auto& c : cases) {
         writeData(kLedger);
         std::remove("out.prn");
-        g.checkOption1 = g.checkOption2 = "N";
-        g.subAccountCode = "\1";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        settings.subAccountCode = "\1";
         console->keys.clear();
         console->type(c.keys);
         printing(5);
@@ -201,7 +202,7 @@ TEST_F(ChecksRuns, ListShowsListedChecksOldestFirst) {
     writeData(kLedger);
     console->type("<End>");
     EXPECT_FALSE(ends([] { SelectedCheckPrint(); }));
-    EXPECT_EQ(g.helpPages, "26");
+    EXPECT_EQ(toolkit.helpPages, "26");
     EXPECT_EQ(screenText(6, 3, 30), "REC   CHECK   DATE       PAYEE");
     EXPECT_EQ(screenText(6, 53, 23), platform::cp437("AMOUNT   ▌▐    COMMANDS"));
     EXPECT_EQ(screenText(7, 2, 60), "    1    101  4/ 2/92 Mortgage" + std::string(23, ' ') + "11.01 N");

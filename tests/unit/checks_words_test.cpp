@@ -4,7 +4,8 @@
 #include <string>
 
 #include "checks/amount_words.h"
-#include "frame/program_state.h"
+#include "data/data_files.h"
+#include "frame/startup.h"
 
 namespace qv {
 namespace {
@@ -53,7 +54,7 @@ TEST(ChecksWords, SpellsAmountsWithTheBlanksOfTheJoiningTexts) {
 
 TEST(ChecksWords, ReadsTheWorkingRecord) {
     resetProgramState();
-    g.workRecord.amount = 40;
+    dataFiles.workRecord.amount = 40;
     EXPECT_EQ(AmountInWords(), "FORTY & 00/100");
 }
 

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "frame/configuration.h"
-#include "frame/program_state.h"
+#include "frame/error_traps.h"
+#include "frame/startup.h"
 #include "test_support.h"
 
 namespace qv {
@@ -22,33 +25,36 @@ std::string configFile(const std::string& line1, const std::string& colours = kC
 
 struct ConfigurationTest : test::ProgramFixture {
     void configureWithProgramValues(int mode) {
-        configure(mode, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+        configure(mode, settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
+                  settings.configItem6);
     }
     // Whatever the file held, nothing read may be out of the range its users index by.
     static void expectUsableValues(const std::string& what) {
         SCOPED_TRACE(what);
         for (int i = 0; i <= 10; ++i) {
-            EXPECT_GE(g.colourTable[i], 0) << "colour " << i;
-            EXPECT_LE(g.colourTable[i], 31) << "colour " << i;
+            EXPECT_GE(settings.colourTable[i], 0) << "colour " << i;
+            EXPECT_LE(settings.colourTable[i], 31) << "colour " << i;
         }
-        EXPECT_EQ(g.colourTable[11], 0);
-        EXPECT_GE(g.dateOrder, 0);
-        EXPECT_LE(g.dateOrder, 2);
-        EXPECT_TRUE(g.screenMode == "S" || g.screenMode == "D" || g.screenMode == "F") << g.screenMode;
-        EXPECT_GE(g.activeAccount, 1);
-        EXPECT_LE(g.activeAccount, 16);
-        EXPECT_GE(g.activeSubAccount, 1);
-        EXPECT_LE(g.activeSubAccount, 255);
-        EXPECT_TRUE(g.insertMode == 0 || g.insertMode == 1);
-        EXPECT_GE(g.moneyCharacter, 0);
-        EXPECT_LE(g.moneyCharacter, 255);
-        EXPECT_TRUE(g.printerDevice == "PRN" || g.printerDevice.rfind("LPT", 0) == 0) << g.printerDevice;
-        EXPECT_LE(g.printerDevice.size(), 258u);
-        EXPECT_FALSE(g.dateFormatText.empty());
-        EXPECT_NE(g.configItem12, 0);
-        EXPECT_NE(g.configItem13, 0);
-        for (const std::string* text : {&g.dataPath, &g.systemPath, &g.currency, &g.clockFlag, &g.configItem6,
-                                        &g.dateFormatText})
+        EXPECT_EQ(settings.colourTable[11], 0);
+        EXPECT_GE(settings.dateOrder, 0);
+        EXPECT_LE(settings.dateOrder, 2);
+        EXPECT_TRUE(settings.screenMode == "S" || settings.screenMode == "D" || settings.screenMode == "F")
+            << settings.screenMode;
+        EXPECT_GE(settings.activeAccount, 1);
+        EXPECT_LE(settings.activeAccount, 16);
+        EXPECT_GE(settings.activeSubAccount, 1);
+        EXPECT_LE(settings.activeSubAccount, 255);
+        EXPECT_TRUE(settings.insertMode == 0 || settings.insertMode == 1);
+        EXPECT_GE(settings.moneyCharacter, 0);
+        EXPECT_LE(settings.moneyCharacter, 255);
+        EXPECT_TRUE(settings.printerDevice == "PRN" || settings.printerDevice.rfind("LPT", 0) == 0)
+            << settings.printerDevice;
+        EXPECT_LE(settings.printerDevice.size(), 258u);
+        EXPECT_FALSE(settings.dateFormatText.empty());
+        EXPECT_NE(settings.configItem12, 0);
+        EXPECT_NE(settings.configItem13, 0);
+        for (const std::string* text : {&settings.dataPath, &settings.systemPath, &settings.currency,
+                                        &settings.clockFlag, &settings.configItem6, &settings.dateFormatText})
             EXPECT_LE(text->size(), 256u);
     }
 };
@@ -59,34 +65,34 @@ TEST_F(ConfigurationTest, ReadsEveryItemAndWritesItBackUnchanged) {
                                           "\"S\",\"[DD/MM/YY]\",1,\"DM\",\"N\",\"Q\",0,\"\",\"\",0,156,-5,13\r\n");
     writeFile("CONFIG.QV7", stored);
     configureWithProgramValues(0);
-    EXPECT_EQ(g.dataPath, "/d/");
-    EXPECT_EQ(g.systemPath, "/s/");
-    EXPECT_EQ(g.printerDevice, "LPT3:");
-    EXPECT_EQ(g.activeAccount, 4);
-    EXPECT_EQ(g.activeSubAccount, 9);
+    EXPECT_EQ(settings.dataPath, "/d/");
+    EXPECT_EQ(settings.systemPath, "/s/");
+    EXPECT_EQ(settings.printerDevice, "LPT3:");
+    EXPECT_EQ(settings.activeAccount, 4);
+    EXPECT_EQ(settings.activeSubAccount, 9);
     const std::array<int, 12> colours{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 31, 0};
-    EXPECT_EQ(g.colourTable, colours);
-    EXPECT_EQ(g.screenMode, "S");
-    EXPECT_EQ(g.dateFormatText, "[DD/MM/YY]");
-    EXPECT_EQ(g.dateOrder, 1);
-    EXPECT_EQ(g.currency, "DM");
-    EXPECT_EQ(g.clockFlag, "N");
-    EXPECT_EQ(g.configItem6, "Q");
-    EXPECT_EQ(g.insertMode, 0);
-    EXPECT_EQ(g.moneyCharacter, 156);
-    EXPECT_EQ(g.configItem12, -5);
-    EXPECT_EQ(g.configItem13, 13);
-    EXPECT_EQ(g.errorLevel, 3);
-    EXPECT_FALSE(g.files[1].isOpen());
+    EXPECT_EQ(settings.colourTable, colours);
+    EXPECT_EQ(settings.screenMode, "S");
+    EXPECT_EQ(settings.dateFormatText, "[DD/MM/YY]");
+    EXPECT_EQ(settings.dateOrder, 1);
+    EXPECT_EQ(settings.currency, "DM");
+    EXPECT_EQ(settings.clockFlag, "N");
+    EXPECT_EQ(settings.configItem6, "Q");
+    EXPECT_EQ(settings.insertMode, 0);
+    EXPECT_EQ(settings.moneyCharacter, 156);
+    EXPECT_EQ(settings.configItem12, -5);
+    EXPECT_EQ(settings.configItem13, 13);
+    EXPECT_EQ(errors.errorLevel, 3);
+    EXPECT_FALSE(dataFiles.files[1].isOpen());
 
     configureWithProgramValues(3);
     EXPECT_EQ(readFile("CONFIG.QV7"), stored);
-    EXPECT_EQ(g.errorLevel, 3);
+    EXPECT_EQ(errors.errorLevel, 3);
 }
 
 TEST_F(ConfigurationTest, SetupModeWritesTheDocumentedLayout) {
-    g.dataPath = "/data/";
-    g.systemPath = "/prog/";
+    settings.dataPath = "/data/";
+    settings.systemPath = "/prog/";
     configureWithProgramValues(2);
     EXPECT_EQ(readFile("CONFIG.QV7"),
               "\"/data/\",\"/prog/\",\"1:\",1,1\r\n" + kColours +
@@ -104,9 +110,9 @@ TEST_F(ConfigurationTest, PrinterPortToDeviceAndBack) {
     };
     for (const auto& c : cases) {
         writeFile("CONFIG.QV7", configFile("\"\",\"\",\"" + c.port + "\",1,1"));
-        g.printerDevice = "LPT2:";
+        settings.printerDevice = "LPT2:";
         configureWithProgramValues(0);
-        EXPECT_EQ(g.printerDevice, c.device) << c.port;
+        EXPECT_EQ(settings.printerDevice, c.device) << c.port;
         configureWithProgramValues(3);
         EXPECT_EQ(readFile("CONFIG.QV7").substr(0, 11), "\"\",\"\",\"" + c.writtenPort + "\",") << c.port;
     }
@@ -119,7 +125,7 @@ TEST_F(ConfigurationTest, WrittenPortComesFromTheDeviceName) {
                           // No device name (a path change with no file): no port text.
                           {"", ""}};
     for (const auto& c : cases) {
-        g.printerDevice = c.device;
+        settings.printerDevice = c.device;
         configureWithProgramValues(2);
         const std::string text = readFile("CONFIG.QV7");
         EXPECT_EQ(text.substr(0, text.find(",1,")), "\"\",\"\",\"" + c.port + "\"") << c.device;
@@ -130,10 +136,10 @@ TEST_F(ConfigurationTest, SubstitutionsForEmptyDateFormatAndZeroItems) {
     writeFile("CONFIG.QV7",
               configFile("\"\",\"\",\"1:\",1,1", kColours, "\"F\",\"\",2,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,0,0\r\n"));
     configureWithProgramValues(0);
-    EXPECT_EQ(g.dateFormatText, "[MM/DD/YY]");
-    EXPECT_EQ(g.dateOrder, 0);
-    EXPECT_EQ(g.configItem12, 66);
-    EXPECT_EQ(g.configItem13, 55);
+    EXPECT_EQ(settings.dateFormatText, "[MM/DD/YY]");
+    EXPECT_EQ(settings.dateOrder, 0);
+    EXPECT_EQ(settings.configItem12, 66);
+    EXPECT_EQ(settings.configItem13, 55);
     configureWithProgramValues(3);
     EXPECT_EQ(readFile("CONFIG.QV7"), configFile("\"\",\"\",\"1:\",1,1", kColours,
                                                  "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,66,55\r\n"));
@@ -143,15 +149,15 @@ TEST_F(ConfigurationTest, TemporariesOverrideUntilQuit) {
     writeFile("CONFIG.QV7", configFile("\"C:\\DATA\\\",\"/prog\",\"1:\",2,1", kColours,
                                        "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"A:\\\",\"\",5,0,66,55\r\n"));
     configureWithProgramValues(0);
-    EXPECT_EQ(g.dataPath, "A:/");
-    EXPECT_EQ(g.systemPath, "/prog/");
-    EXPECT_EQ(g.activeAccount, 5);
+    EXPECT_EQ(settings.dataPath, "A:/");
+    EXPECT_EQ(settings.systemPath, "/prog/");
+    EXPECT_EQ(settings.activeAccount, 5);
 
     configureWithProgramValues(3);  // quit drops the temporaries, keeps the stored defaults
     EXPECT_EQ(readFile("CONFIG.QV7"), configFile("\"C:\\DATA\\\",\"/prog\",\"1:\",2,1"));
     configureWithProgramValues(0);
-    EXPECT_EQ(g.dataPath, "C:\\DATA/");
-    EXPECT_EQ(g.activeAccount, 2);
+    EXPECT_EQ(settings.dataPath, "C:\\DATA/");
+    EXPECT_EQ(settings.activeAccount, 2);
 }
 
 TEST_F(ConfigurationTest, ActiveAccountsFromDefaultsAndTemporaries) {
@@ -166,11 +172,11 @@ TEST_F(ConfigurationTest, ActiveAccountsFromDefaultsAndTemporaries) {
                                            kColours,
                                            "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\"," +
                                                std::to_string(c.temporaryAccount) + ",0,66,55\r\n"));
-        g.activeAccount = 9;
-        g.activeSubAccount = 9;
+        settings.activeAccount = 9;
+        settings.activeSubAccount = 9;
         configureWithProgramValues(0);
-        EXPECT_EQ(g.activeAccount, c.active) << c.defaultAccount << "/" << c.temporaryAccount;
-        EXPECT_EQ(g.activeSubAccount, c.activeSub) << c.sub;
+        EXPECT_EQ(settings.activeAccount, c.active) << c.defaultAccount << "/" << c.temporaryAccount;
+        EXPECT_EQ(settings.activeSubAccount, c.activeSub) << c.sub;
     }
 }
 
@@ -179,21 +185,21 @@ TEST_F(ConfigurationTest, PathChangeAndQuitResetDisplaySettingsFromTheFile) {
                                           "\"D\",\"[YY/MM/DD]\",2,\"kr\",\"N\",\"X\",0,\"\",\"\",0,1,2,3\r\n");
     for (int mode : {1, 3}) {
         writeFile("CONFIG.QV7", stored);
-        g.colourTable[0] = 14;
-        g.screenMode = "F";
-        g.activeSubAccount = 77;
-        g.activeAccount = 6;
-        g.dataPath = "/now/";
-        g.systemPath = "/sys/";
-        g.printerDevice = "PRN";
+        settings.colourTable[0] = 14;
+        settings.screenMode = "F";
+        settings.activeSubAccount = 77;
+        settings.activeAccount = 6;
+        settings.dataPath = "/now/";
+        settings.systemPath = "/sys/";
+        settings.printerDevice = "PRN";
         configureWithProgramValues(mode);
-        EXPECT_EQ(g.colourTable[0], 0) << mode;
-        EXPECT_EQ(g.screenMode, "D") << mode;
-        EXPECT_EQ(g.dateOrder, 2) << mode;
-        EXPECT_EQ(g.activeSubAccount, 4) << mode;
-        EXPECT_EQ(g.printerDevice, "LPT2:") << mode;
-        EXPECT_EQ(g.activeAccount, 6) << "only start-up picks the account";
-        EXPECT_EQ(g.dataPath, "/now/") << "only start-up picks the paths";
+        EXPECT_EQ(settings.colourTable[0], 0) << mode;
+        EXPECT_EQ(settings.screenMode, "D") << mode;
+        EXPECT_EQ(settings.dateOrder, 2) << mode;
+        EXPECT_EQ(settings.activeSubAccount, 4) << mode;
+        EXPECT_EQ(settings.printerDevice, "LPT2:") << mode;
+        EXPECT_EQ(settings.activeAccount, 6) << "only start-up picks the account";
+        EXPECT_EQ(settings.dataPath, "/now/") << "only start-up picks the paths";
     }
     // Mode 1 stores the paths and account in force as the temporaries.
     writeFile("CONFIG.QV7", stored);
@@ -203,29 +209,29 @@ TEST_F(ConfigurationTest, PathChangeAndQuitResetDisplaySettingsFromTheFile) {
                          "\"D\",\"[YY/MM/DD]\",2,\"kr\",\"N\",\"X\",0,\"/now/\",\"/sys/\",6,1,2,3\r\n"));
     resetProgramState();
     configureWithProgramValues(0);
-    EXPECT_EQ(g.dataPath, "/now/");
-    EXPECT_EQ(g.systemPath, "/sys/");
-    EXPECT_EQ(g.activeAccount, 6);
+    EXPECT_EQ(settings.dataPath, "/now/");
+    EXPECT_EQ(settings.systemPath, "/sys/");
+    EXPECT_EQ(settings.activeAccount, 6);
 }
 
 TEST_F(ConfigurationTest, MissingFileAtStartUpKeepsDefaultsSilently) {
-    g.dataPath = "/stale/";
+    settings.dataPath = "/stale/";
     configureWithProgramValues(0);
-    EXPECT_EQ(g.errorLevel, 1);
+    EXPECT_EQ(errors.errorLevel, 1);
     EXPECT_TRUE(console->tones.empty());
-    EXPECT_EQ(g.dataPath, "");
-    EXPECT_EQ(g.systemPath, "");
-    EXPECT_EQ(g.activeAccount, 1);
-    EXPECT_EQ(g.printerDevice, "PRN");
-    EXPECT_EQ(g.colourTable, ProgramState{}.colourTable);
+    EXPECT_EQ(settings.dataPath, "");
+    EXPECT_EQ(settings.systemPath, "");
+    EXPECT_EQ(settings.activeAccount, 1);
+    EXPECT_EQ(settings.printerDevice, "PRN");
+    EXPECT_EQ(settings.colourTable, Settings{}.colourTable);
     EXPECT_FALSE(std::filesystem::exists("CONFIG.QV7"));
 }
 
 TEST_F(ConfigurationTest, QuitWithoutFileCreatesItWithEmptyDefaults) {
-    g.dataPath = "/d/";
-    g.activeAccount = 4;
-    g.activeSubAccount = 2;
-    g.printerDevice = "LPT3:";
+    settings.dataPath = "/d/";
+    settings.activeAccount = 4;
+    settings.activeSubAccount = 2;
+    settings.printerDevice = "LPT3:";
     configureWithProgramValues(3);
     EXPECT_EQ(readFile("CONFIG.QV7"), configFile("\"\",\"\",\"3:\",0,2"));
 }
@@ -236,20 +242,20 @@ TEST_F(ConfigurationTest, PathChangeWithoutFileKeepsPrinterAndItem6) {
     struct Case { std::string device, port; };
     for (const Case& c : {Case{"PRN", "1:"}, Case{"LPT3:", "3:"}}) {
         std::filesystem::remove("CONFIG.QV7");
-        g.printerDevice = c.device;
-        g.configItem6 = "N";
-        g.dataPath = "/new/";
-        g.activeAccount = 3;
+        settings.printerDevice = c.device;
+        settings.configItem6 = "N";
+        settings.dataPath = "/new/";
+        settings.activeAccount = 3;
         configureWithProgramValues(1);
-        EXPECT_EQ(g.printerDevice, c.device);
-        EXPECT_EQ(g.configItem6, "N");
+        EXPECT_EQ(settings.printerDevice, c.device);
+        EXPECT_EQ(settings.configItem6, "N");
         EXPECT_EQ(readFile("CONFIG.QV7"),
                   configFile("\"\",\"\",\"" + c.port + "\",0,1", kColours,
                              "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"/new/\",\"\",3,0,66,55\r\n"));
         resetProgramState();
         configureWithProgramValues(0);
-        EXPECT_EQ(g.printerDevice, c.device);
-        EXPECT_EQ(g.dataPath, "/new/");
+        EXPECT_EQ(settings.printerDevice, c.device);
+        EXPECT_EQ(settings.dataPath, "/new/");
     }
 }
 
@@ -278,18 +284,18 @@ TEST_F(ConfigurationTest, UnreadableFileCountsAsMissingSilently) {
             c.make();
             resetProgramState();
             console->tones.clear();
-            g.dataPath = "/now/";
-            g.systemPath = "/sys/";
-            g.printerDevice = "LPT3:";
+            settings.dataPath = "/now/";
+            settings.systemPath = "/sys/";
+            settings.printerDevice = "LPT3:";
             configureWithProgramValues(mode);
             EXPECT_TRUE(console->tones.empty());
-            EXPECT_FALSE(g.files[1].isOpen());
-            EXPECT_EQ(g.printerDevice, "LPT3:");
-            EXPECT_EQ(g.dataPath, mode == 0 ? "" : "/now/");
-            EXPECT_EQ(g.systemPath, mode == 0 ? "" : "/sys/");
-            EXPECT_EQ(g.activeAccount, 1);
+            EXPECT_FALSE(dataFiles.files[1].isOpen());
+            EXPECT_EQ(settings.printerDevice, "LPT3:");
+            EXPECT_EQ(settings.dataPath, mode == 0 ? "" : "/now/");
+            EXPECT_EQ(settings.systemPath, mode == 0 ? "" : "/sys/");
+            EXPECT_EQ(settings.activeAccount, 1);
             if (mode == 0) {
-                EXPECT_EQ(g.errorLevel, 1);
+                EXPECT_EQ(errors.errorLevel, 1);
                 continue;
             }
             if (c.replaced) {
@@ -311,16 +317,16 @@ TEST_F(ConfigurationTest, PathsGetTheProgramsFinalSlash) {
 }
 
 TEST_F(ConfigurationTest, TextsThatWouldBreakTheFileAreCleaned) {
-    g.dataPath = "/a\"b,c/";
-    g.currency = "\"\r\n";
+    settings.dataPath = "/a\"b,c/";
+    settings.currency = "\"\r\n";
     configureWithProgramValues(2);
     resetProgramState();
     configureWithProgramValues(0);
-    EXPECT_EQ(g.dataPath, "/ab,c/");
-    EXPECT_EQ(g.currency, "");
-    EXPECT_EQ(g.configItem13, 55);
-    EXPECT_EQ(g.screenMode, "F");
-    EXPECT_EQ(g.colourTable, ProgramState{}.colourTable) << "items stayed in place";
+    EXPECT_EQ(settings.dataPath, "/ab,c/");
+    EXPECT_EQ(settings.currency, "");
+    EXPECT_EQ(settings.configItem13, 55);
+    EXPECT_EQ(settings.screenMode, "F");
+    EXPECT_EQ(settings.colourTable, Settings{}.colourTable) << "items stayed in place";
 }
 
 TEST_F(ConfigurationTest, DamagedFilesNeverBreakStartUp) {
@@ -366,12 +372,12 @@ TEST_F(ConfigurationTest, DamagedFilesNeverBreakStartUp) {
         configureWithProgramValues(0);
         expectUsableValues(c.name);
         if (c.colour0 >= 0) {
-            EXPECT_EQ(g.colourTable[0], c.colour0) << c.name;
+            EXPECT_EQ(settings.colourTable[0], c.colour0) << c.name;
         }
         if (c.dataPath != "?") {
-            EXPECT_EQ(g.dataPath, c.dataPath) << c.name;
+            EXPECT_EQ(settings.dataPath, c.dataPath) << c.name;
         }
-        EXPECT_FALSE(g.files[1].isOpen()) << c.name;
+        EXPECT_FALSE(dataFiles.files[1].isOpen()) << c.name;
         // Whatever was read can be written and read again.
         configureWithProgramValues(3);
         configureWithProgramValues(0);
@@ -384,16 +390,16 @@ TEST_F(ConfigurationTest, HugeNumbersArePinnedNotWrapped) {
                                        "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,"
                                        "99999999999999999999,-1E30\r\n"));
     configureWithProgramValues(0);
-    EXPECT_EQ(g.configItem12, 32767);
-    EXPECT_EQ(g.configItem13, -32768);
+    EXPECT_EQ(settings.configItem12, 32767);
+    EXPECT_EQ(settings.configItem13, -32768);
 }
 
 TEST_F(ConfigurationTest, FailedWriteWritesNothingAndReportsNothing) {
     std::filesystem::create_directory("CONFIG.QV7");
     writeFile("CONFIG.QV7/keep", "x");
-    g.dataPath = "/d/";
+    settings.dataPath = "/d/";
     configureWithProgramValues(2);
-    EXPECT_EQ(g.errorLevel, 1);
+    EXPECT_EQ(errors.errorLevel, 1);
     EXPECT_TRUE(console->tones.empty());
     EXPECT_TRUE(std::filesystem::is_directory("CONFIG.QV7"));
     EXPECT_EQ(readFile("CONFIG.QV7/keep"), "x");

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "common/settings.h"
 #include "frame/configuration.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "test_support.h"
@@ -33,8 +33,8 @@ struct CrashSafety : test::ProgramFixture {
     }
     // The path change's write (mode 1) with this data path.
     static std::string writeWithDataPath(const std::string& path) {
-        g.dataPath = path;
-        configure(1, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+        settings.dataPath = path;
+        configure(1, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
         return readFile("CONFIG.QV7");
     }
 };
@@ -86,7 +86,7 @@ TEST_F(CrashSafety, ConfigurationKilledWhileWritingIsOldOrNewAndStartsNormally) 
     platform::installMemoryConsole();
     setenv("QV7", "589", 1);
     startUp();
-    EXPECT_EQ(g.dataPath, last == contentA ? pathA : pathB);
+    EXPECT_EQ(settings.dataPath, last == contentA ? pathA : pathB);
     EXPECT_THROW(dispatchOnce(), platform::KeyScriptEnded);
     EXPECT_EQ(platform::screenText(23, 2, 34), "Hit first capital letter to choose");
 }

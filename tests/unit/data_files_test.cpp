@@ -5,10 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
 #include "screen/toolkit.h"
@@ -57,10 +58,10 @@ TEST_F(DataFiles, NextRecordFollowsTheFileLength) {
     for (const auto& c : cases) {
         std::filesystem::remove("7INVEST.DAT");
         if (c.bytes >= 0) writeFile("7INVEST.DAT", std::string(static_cast<std::size_t>(c.bytes), 'x'));
-        g.nextRecord = 99;
+        dataFiles.nextRecord = 99;
         EXPECT_TRUE(openDataFile(0, 1)) << c.bytes;
-        EXPECT_EQ(g.nextRecord, c.next) << c.bytes;
-        EXPECT_EQ(g.errorLevel, 3) << c.bytes;
+        EXPECT_EQ(dataFiles.nextRecord, c.next) << c.bytes;
+        EXPECT_EQ(errors.errorLevel, 3) << c.bytes;
     }
     // A missing file is not created by opening it.
     std::filesystem::remove("7INVEST.DAT");
@@ -70,7 +71,7 @@ TEST_F(DataFiles, NextRecordFollowsTheFileLength) {
 
 TEST_F(DataFiles, AccountNumberPicksTheFileInTheDataPath) {
     std::filesystem::create_directory("d");
-    g.dataPath = "d/";
+    settings.dataPath = "d/";
     struct Case {
         int account;
         const char* name;
@@ -79,30 +80,30 @@ TEST_F(DataFiles, AccountNumberPicksTheFileInTheDataPath) {
     for (const auto& c : cases) {
         writeFile(std::string("d/") + c.name, std::string(64 * 6, 'x'));
         EXPECT_TRUE(openDataFile(c.account, 1)) << c.account;
-        EXPECT_EQ(g.nextRecord, 7) << c.account;
-        EXPECT_EQ(g.files[2].path, std::string("d/") + c.name) << c.account;
+        EXPECT_EQ(dataFiles.nextRecord, 7) << c.account;
+        EXPECT_EQ(dataFiles.files[2].path, std::string("d/") + c.name) << c.account;
         std::filesystem::remove(std::string("d/") + c.name);
     }
-    EXPECT_EQ(g.accountNumberText, "16");
+    EXPECT_EQ(settings.accountNumberText, "16");
 }
 
 TEST_F(DataFiles, AFailedOpenKeepsNextRecordAndLowersTheErrorLevel) {
-    g.dataPath = "no-such-directory/";
-    g.nextRecord = 42;
+    settings.dataPath = "no-such-directory/";
+    dataFiles.nextRecord = 42;
     EXPECT_FALSE(openDataFile(-2, 1));
-    EXPECT_LT(g.errorLevel, 3);
-    EXPECT_EQ(g.nextRecord, 42);
+    EXPECT_LT(errors.errorLevel, 3);
+    EXPECT_EQ(dataFiles.nextRecord, 42);
 }
 
 TEST_F(DataFiles, CheckingOpenReadsTheStartRecordOfTheSubAccount) {
     writeFile("7INITC4.DAT", startFile({startImage(10, 1, 1, "01/01/90"), startImage(250.25, 1077, 50, "03/15/91")}));
     writeFile("7CHECK4.DAT", std::string(64 * 3, '\0'));
     ASSERT_TRUE(openDataFile(4, 2));
-    EXPECT_EQ(g.balance, 250.25);
-    EXPECT_EQ(g.lastCheckNumber, 1077.0f);
-    EXPECT_EQ(g.warningLevel, 50);
-    EXPECT_EQ(g.balanceDate, "03/15/91");
-    EXPECT_EQ(g.nextRecord, 4);
+    EXPECT_EQ(dataFiles.balance, 250.25);
+    EXPECT_EQ(dataFiles.lastCheckNumber, 1077.0f);
+    EXPECT_EQ(dataFiles.warningLevel, 50);
+    EXPECT_EQ(dataFiles.balanceDate, "03/15/91");
+    EXPECT_EQ(dataFiles.nextRecord, 4);
 }
 
 TEST_F(DataFiles, StartRecordBalanceIsClamped) {
@@ -117,7 +118,7 @@ TEST_F(DataFiles, StartRecordBalanceIsClamped) {
     };
     for (const auto& c : cases) {
         readStart(startImage(c.stored, 0, 0, "01/01/90"));
-        EXPECT_EQ(g.balance, c.read) << c.stored;
+        EXPECT_EQ(dataFiles.balance, c.read) << c.stored;
     }
 }
 
@@ -129,7 +130,7 @@ TEST_F(DataFiles, StartRecordCheckNumberOutOfRangeIsZero) {
                           {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         readStart(startImage(0, c.stored, 0, "01/01/90"));
-        EXPECT_EQ(g.lastCheckNumber, c.read) << c.stored;
+        EXPECT_EQ(dataFiles.lastCheckNumber, c.read) << c.stored;
     }
 }
 
@@ -144,32 +145,32 @@ TEST_F(DataFiles, StartRecordBalanceDateNeedsAMonth) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readStart(startImage(5, 0, 0, c.stored)), c.month) << c.stored;
-        EXPECT_EQ(g.balanceDate, c.read) << c.stored;
+        EXPECT_EQ(dataFiles.balanceDate, c.read) << c.stored;
     }
 }
 
 TEST_F(DataFiles, StartRecordsBeyondTheEndOrFullOfFFReadAsEmpty) {
-    g.balance = 7;
-    g.balanceDate = "01/01/90";
+    dataFiles.balance = 7;
+    dataFiles.balanceDate = "01/01/90";
     writeFile("7INITC1.DAT", startImage(5, 9, 9, "02/02/90"));
     int month = 0;
     accessStartRecord(month, 1, 3);
-    EXPECT_EQ(g.balance, 0);
-    EXPECT_EQ(g.lastCheckNumber, 0);
-    EXPECT_EQ(g.warningLevel, 0);
-    EXPECT_EQ(g.balanceDate, "        ");
+    EXPECT_EQ(dataFiles.balance, 0);
+    EXPECT_EQ(dataFiles.lastCheckNumber, 0);
+    EXPECT_EQ(dataFiles.warningLevel, 0);
+    EXPECT_EQ(dataFiles.balanceDate, "        ");
     EXPECT_EQ(month, 0);
 
-    g.balance = 7;
+    dataFiles.balance = 7;
     accessStartRecord(month, 1, 0);  // no sub-account 0: empty, without a message
-    EXPECT_EQ(g.balance, 0);
+    EXPECT_EQ(dataFiles.balance, 0);
     EXPECT_TRUE(console->tones.empty());
 
     readStart(std::string(64, '\xFF'));
-    EXPECT_EQ(g.balance, 0);
-    EXPECT_EQ(g.lastCheckNumber, 0);
-    EXPECT_EQ(g.warningLevel, -1);
-    EXPECT_EQ(g.balanceDate, "        ");
+    EXPECT_EQ(dataFiles.balance, 0);
+    EXPECT_EQ(dataFiles.lastCheckNumber, 0);
+    EXPECT_EQ(dataFiles.warningLevel, -1);
+    EXPECT_EQ(dataFiles.balanceDate, "        ");
 }
 
 TEST_F(DataFiles, StartRecordWriteKeepsTheWorkingRecordAndItsBytes) {
@@ -181,15 +182,15 @@ TEST_F(DataFiles, StartRecordWriteKeepsTheWorkingRecordAndItsBytes) {
     work.groupNumber = 9;
     work.mainKind = 'W';
     work.subAccount = 3;
-    g.workRecord = work;
-    g.balance = -250.5;
-    g.lastCheckNumber = 1500;
-    g.warningLevel = -100;
-    g.balanceDate = "06/30/91";
-    g.accountNumberText = "2";
+    dataFiles.workRecord = work;
+    dataFiles.balance = -250.5;
+    dataFiles.lastCheckNumber = 1500;
+    dataFiles.warningLevel = -100;
+    dataFiles.balanceDate = "06/30/91";
+    settings.accountNumberText = "2";
     int write = 1;
     accessStartRecord(write, 1, 2);
-    EXPECT_EQ(g.workRecord, work);
+    EXPECT_EQ(dataFiles.workRecord, work);
 
     const std::string file = readFile("7INITC2.DAT");
     ASSERT_EQ(file.size(), 128u);
@@ -205,44 +206,44 @@ TEST_F(DataFiles, StartRecordWriteKeepsTheWorkingRecordAndItsBytes) {
     EXPECT_EQ(image[44], 'W');
     EXPECT_EQ(image[62], 3);
 
-    g.balance = 0;
-    g.balanceDate.clear();
+    dataFiles.balance = 0;
+    dataFiles.balanceDate.clear();
     int read = 0;
     accessStartRecord(read, 1, 2);
     EXPECT_EQ(read, 6);
-    EXPECT_EQ(g.balance, -250.5);
-    EXPECT_EQ(g.lastCheckNumber, 1500.0f);
-    EXPECT_EQ(g.warningLevel, -100);
-    EXPECT_EQ(g.balanceDate, "06/30/91");
+    EXPECT_EQ(dataFiles.balance, -250.5);
+    EXPECT_EQ(dataFiles.lastCheckNumber, 1500.0f);
+    EXPECT_EQ(dataFiles.warningLevel, -100);
+    EXPECT_EQ(dataFiles.balanceDate, "06/30/91");
 }
 
 TEST_F(DataFiles, InvestmentStartFileIgnoresTheAccountText) {
-    g.accountNumberText = "5";
+    settings.accountNumberText = "5";
     writeFile("7INITI.DAT", startImage(12.5, 0, 0, "04/04/92"));
     int month = 0;
     accessStartRecord(month, 0, 1);
-    EXPECT_EQ(g.balance, 12.5);
+    EXPECT_EQ(dataFiles.balance, 12.5);
     EXPECT_EQ(month, 4);
 }
 
 TEST_F(DataFiles, WorkingRecordReadsWritesAndAppends) {
     writeFile("7CHECK1.DAT", std::string(64 * 3, '\0'));
     ASSERT_TRUE(openDataFile(1, 1));
-    ASSERT_EQ(g.nextRecord, 4);
+    ASSERT_EQ(dataFiles.nextRecord, 4);
     record r;
     r.kind = 'D';
     r.amount = 99.5;
     r.payee = "Salary";
-    g.workRecord = r;
+    dataFiles.workRecord = r;
     EXPECT_EQ(appendWorkRecord(), 0);
-    EXPECT_EQ(g.nextRecord, 5);
-    g.workRecord = record{};
+    EXPECT_EQ(dataFiles.nextRecord, 5);
+    dataFiles.workRecord = record{};
     EXPECT_EQ(readWorkRecord(4), 0);
-    EXPECT_EQ(g.workRecord.amount, 99.5);
-    EXPECT_EQ(g.workRecord.payee, "Salary" + std::string(19, ' '));
+    EXPECT_EQ(dataFiles.workRecord.amount, 99.5);
+    EXPECT_EQ(dataFiles.workRecord.payee, "Salary" + std::string(19, ' '));
     // Beyond the end: the record of zero bytes.
     EXPECT_EQ(readWorkRecord(40), 0);
-    EXPECT_EQ(g.workRecord, record{});
+    EXPECT_EQ(dataFiles.workRecord, record{});
     EXPECT_EQ(readFile("7CHECK1.DAT").size(), 64u * 4);
 }
 
@@ -253,22 +254,22 @@ TEST_F(DataFiles, DamagedRecordsReadWithoutHarm) {
     putDouble(tail, offset::amount, 12.5);
     writeFile("7CHECK1.DAT", std::string(128, '\0') + std::string(3 * 64, '\xFF') + tail.substr(0, 19));
     ASSERT_TRUE(openDataFile(1, 1));
-    EXPECT_EQ(g.nextRecord, 6);  // the cut record is not counted
+    EXPECT_EQ(dataFiles.nextRecord, 6);  // the cut record is not counted
     for (long n = 3; n <= 5; ++n) {
         ASSERT_EQ(readWorkRecord(n), 0) << n;
-        EXPECT_EQ(g.workRecord.amount, 0) << n;
-        EXPECT_EQ(g.workRecord.checkNumber, 0) << n;
-        EXPECT_EQ(g.workRecord.kind, '\xFF') << n;
+        EXPECT_EQ(dataFiles.workRecord.amount, 0) << n;
+        EXPECT_EQ(dataFiles.workRecord.checkNumber, 0) << n;
+        EXPECT_EQ(dataFiles.workRecord.kind, '\xFF') << n;
     }
     ASSERT_EQ(readWorkRecord(6), 0);
-    EXPECT_EQ(g.workRecord.kind, 'D');
-    EXPECT_EQ(g.workRecord.amount, 12.5);
-    EXPECT_EQ(g.workRecord.payee, std::string(25, '\0'));
+    EXPECT_EQ(dataFiles.workRecord.kind, 'D');
+    EXPECT_EQ(dataFiles.workRecord.amount, 12.5);
+    EXPECT_EQ(dataFiles.workRecord.payee, std::string(25, '\0'));
 }
 
 TEST_F(DataFiles, AppendCreatesAMissingFile) {
     ASSERT_TRUE(openDataFile(0, 1));
-    g.workRecord.kind = 'P';
+    dataFiles.workRecord.kind = 'P';
     EXPECT_EQ(appendWorkRecord(), 0);
     EXPECT_EQ(readFile("7INVEST.DAT").size(), 64u * 3);
     EXPECT_EQ(readFile("7INVEST.DAT")[128], 'P');
@@ -280,7 +281,7 @@ TEST_F(DataFiles, ReservedRecordsAreNeverTouched) {
     ASSERT_TRUE(openDataFile(1, 1));
     TrapScope trap(Trap::File);  // an error report continues here
     console->type("xx");  // acknowledges the two reports
-    g.workRecord.kind = 'W';
+    dataFiles.workRecord.kind = 'W';
     EXPECT_NE(writeWorkRecord(1), 0);
     EXPECT_NE(writeWorkRecord(2), 0);
     EXPECT_EQ(readFile("7CHECK1.DAT"), reserved);
@@ -305,7 +306,7 @@ TEST_F(DataFiles, DayNumber) {
     };
     for (const auto& c : cases) {
         int m = c.month, d = c.day, y = c.year;
-        g.workRecord = record{};
+        dataFiles.workRecord = record{};
         EXPECT_EQ(dayNumber(m, d, y), c.number) << c.month << "/" << c.day << "/" << c.year;
     }
     // Successive days are successive numbers across month and year ends.
@@ -322,9 +323,9 @@ TEST_F(DataFiles, DayNumber) {
 }
 
 TEST_F(DataFiles, DayNumberOfTheWorkingRecord) {
-    g.workRecord.month = 3;
-    g.workRecord.day = 1;
-    g.workRecord.year = 90;
+    dataFiles.workRecord.month = 3;
+    dataFiles.workRecord.day = 1;
+    dataFiles.workRecord.year = 90;
     int m = 0, d = 17, y = 5;
     EXPECT_EQ(dayNumber(m, d, y), 32932.0f);
     EXPECT_EQ(m, 3);
@@ -334,15 +335,15 @@ TEST_F(DataFiles, DayNumberOfTheWorkingRecord) {
 
 struct DateFields : DataFiles {
     void setFields(const std::string& a, const std::string& b, const std::string& c) {
-        g.fieldCount = 3;
+        form.fieldCount = 3;
         for (int k = 1; k <= 3; ++k) {
-            g.fieldRow[k] = 10;
-            g.fieldFirst[k] = 10 + 4 * k;
-            g.fieldLast[k] = 11 + 4 * k;
+            form.fieldRow[k] = 10;
+            form.fieldFirst[k] = 10 + 4 * k;
+            form.fieldLast[k] = 11 + 4 * k;
         }
-        g.fieldText[1] = a;
-        g.fieldText[2] = b;
-        g.fieldText[3] = c;
+        form.fieldText[1] = a;
+        form.fieldText[2] = b;
+        form.fieldText[3] = c;
     }
 };
 
@@ -368,23 +369,23 @@ TEST_F(DateFields, SilentCheckFindsTheOffendingField) {
         {2, "91", "2", "29", 3, 2, 29, 91},   {2, "19", "2", "1", 1, 2, 1, 19},
     };
     for (const auto& c : cases) {
-        g.dateOrder = c.order;
+        settings.dateOrder = c.order;
         setFields(c.a, c.b, c.c);
         int error = 99;
         dateFromFields(error, 1, 2, 3);
         const std::string input = std::to_string(c.order) + ": " + c.a + " " + c.b + " " + c.c;
         EXPECT_EQ(error, c.error) << input;
-        EXPECT_EQ(g.workRecord.month, c.month) << input;
-        EXPECT_EQ(g.workRecord.day, c.day) << input;
-        EXPECT_EQ(g.workRecord.year, c.year) << input;
+        EXPECT_EQ(dataFiles.workRecord.month, c.month) << input;
+        EXPECT_EQ(dataFiles.workRecord.day, c.day) << input;
+        EXPECT_EQ(dataFiles.workRecord.year, c.year) << input;
     }
-    EXPECT_EQ(g.fieldText[1], "19");
+    EXPECT_EQ(form.fieldText[1], "19");
     setFields("-1", "-2", "90");
     int error = 99;
     dateFromFields(error, 1, 2, 3);
-    EXPECT_EQ(g.fieldText[1], " ");
-    EXPECT_EQ(g.fieldText[2], " ");
-    EXPECT_EQ(g.fieldText[3], "90");
+    EXPECT_EQ(form.fieldText[1], " ");
+    EXPECT_EQ(form.fieldText[2], " ");
+    EXPECT_EQ(form.fieldText[3], "90");
 }
 
 TEST_F(DateFields, BadDateRunsTheFormAgainAtTheField) {

@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
+#include "data/data_files.h"
+#include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "screen/dates.h"
 
@@ -38,7 +40,7 @@ TEST_F(DatesTest, GetDatePartsFromTodayOrTheStoredDate) {
         {"  /  /  ", 1, 1, 1, 20},
     };
     for (const auto& c : cases) {
-        g.balanceDate = c.stored;
+        dataFiles.balanceDate = c.stored;
         int month = -1, day = -1, year = -1;
         GetDateParts(month, day, year, c.useStored);
         EXPECT_EQ(month, c.month) << '"' << c.stored << "\" " << c.useStored;
@@ -55,7 +57,7 @@ TEST_F(DatesTest, OrderDatePartsByTheConfiguredOrder) {
     struct Case { int order; int first, second, third; };
     const Case cases[] = {{0, 7, 4, 91}, {1, 4, 7, 91}, {2, 91, 7, 4}, {5, 7, 4, 91}};
     for (const auto& c : cases) {
-        g.dateOrder = c.order;
+        settings.dateOrder = c.order;
         int month = 7, day = 4, year = 91, a = 0, b = 0, d = 0;
         OrderDateParts(month, day, year, a, b, d);
         EXPECT_EQ(a, c.first) << "order " << c.order;
@@ -66,7 +68,7 @@ TEST_F(DatesTest, OrderDatePartsByTheConfiguredOrder) {
 }
 
 TEST_F(DatesTest, OrderDatePartsTakesTheRecordDateWhenMonthAndYearAreZero) {
-    g.dateOrder = 0;
+    settings.dateOrder = 0;
     int month = 0, day = 9, year = 0, a = 0, b = 0, c = 0;
     OrderDateParts(month, day, year, a, b, c);  // day 9 does not stop it
     EXPECT_EQ((std::array{month, day, year}), (std::array{12, 31, 89}));
@@ -86,7 +88,7 @@ TEST_F(DatesTest, StylesInEveryOrder) {
         {0, 4, " 5/01/90"},          {1, 4, "01/ 5/90"},          {2, 4, "90/ 5/01"},
     };
     for (const auto& c : cases) {
-        g.dateOrder = c.order;
+        settings.dateOrder = c.order;
         std::string text = "old";
         int style = c.style;
         FormatDate(text, style);
@@ -155,8 +157,8 @@ TEST_F(DatesTest, StoredDateStyleBecomesStyleFour) {
         {"        ", 2, "  / 1/  "},
     };
     for (const auto& c : cases) {
-        g.balanceDate = c.stored;
-        g.dateOrder = c.order;
+        dataFiles.balanceDate = c.stored;
+        settings.dateOrder = c.order;
         std::string text;
         int style = 6;
         FormatDate(text, style);

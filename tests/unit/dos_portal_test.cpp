@@ -5,9 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/settings.h"
+#include "data/data_files.h"
+#include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
@@ -30,8 +33,8 @@ struct DosPortalTest : test::ProgramFixture {
 
     void SetUp() override {
         test::ProgramFixture::SetUp();
-        g.frameShown = 1;
-        g.programLabel = "Utilities Program   ";
+        toolkit.frameShown = 1;
+        toolkit.programLabel = "Utilities Program   ";
         platform::setCommandRunner([this](const std::string& what, const std::string& arg) {
             commands.emplace_back(what, arg);
             if (commandResults.empty()) return 0;
@@ -51,7 +54,7 @@ struct DosPortalTest : test::ProgramFixture {
         console->keys.clear();
         console->type(keys);
         try {
-            dosPortal(letter, g.activeAccount, g.activeSubAccount);
+            dosPortal(letter, settings.activeAccount, settings.activeSubAccount);
             return true;
         } catch (const platform::KeyScriptEnded&) {
             return false;
@@ -87,24 +90,24 @@ TEST_F(DosPortalTest, DataPathEntry) {
     };
     for (const Case& c : cases) {
         fs::remove("CONFIG.QV7");
-        g.dataPath = c.start;
+        settings.dataPath = c.start;
         ASSERT_TRUE(run('D', c.keys)) << c.what;
-        EXPECT_EQ(g.dataPath, c.path) << c.what;
+        EXPECT_EQ(settings.dataPath, c.path) << c.what;
         std::string field = c.field;
         field.resize(38, ' ');
         EXPECT_EQ(screenText(16, 34, 38), field) << c.what;
         EXPECT_EQ(fs::exists("CONFIG.QV7"), c.written) << c.what;
-        EXPECT_EQ(g.helpPages, "30") << c.what;
+        EXPECT_EQ(toolkit.helpPages, "30") << c.what;
     }
 }
 
 TEST_F(DosPortalTest, PathBoxTexts) {
-    g.dataPath = "data/";
+    settings.dataPath = "data/";
     ASSERT_TRUE(run('D', "<Esc>"));
     EXPECT_EQ(screenText(16, 6, 32), "Enter Data Drive & Path:    data");
     EXPECT_EQ(screenText(18, 34, 38), platform::cp437("Ex:  /home/me/quorvale/data  ─ or ─  ."));
     EXPECT_EQ(screenText(18, 74, 1), platform::cp437("▌")) << "the example stays inside the box";
-    g.systemPath = "sys/";
+    settings.systemPath = "sys/";
     ASSERT_TRUE(run('P', "<Esc>"));
     EXPECT_EQ(screenText(16, 6, 31), "Enter System Drive & Path:  sys");
 }
@@ -114,22 +117,22 @@ TEST_F(DosPortalTest, DataPathChangeWritesTheTemporaryPathAndReadsTheAccounts) {
     writeFile("new/ACCOUNT.QV7", "\"Household\",\"Business\"\r\n");
     writeFile("CONFIG.QV7", "\"\",\"sys/\",\"2:\",1,4\r\n" + kColours +
                                 "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"Q\",1,\"\",\"\",0,0,66,55\r\n");
-    configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
-    ASSERT_EQ(g.printerDevice, "LPT2:");
-    g.contextLabel = "Household checking  ";
+    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    ASSERT_EQ(settings.printerDevice, "LPT2:");
+    toolkit.contextLabel = "Household checking  ";
     // The file's printer device and item 6 are taken again.
-    g.printerDevice = "PRN";
-    g.configItem6 = "N";
+    settings.printerDevice = "PRN";
+    settings.configItem6 = "N";
 
     ASSERT_TRUE(run('D', "new<Enter>")) << "no key prompt after a path change";
-    EXPECT_EQ(g.dataPath, "new/");
+    EXPECT_EQ(settings.dataPath, "new/");
     EXPECT_EQ(readFile("CONFIG.QV7"), "\"\",\"sys/\",\"2:\",1,4\r\n" + kColours +
                                           "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"Q\",1,\"new/\",\"sys/\",1,0,66,55\r\n");
-    EXPECT_EQ(g.accountNames[1], "Household");
-    EXPECT_EQ(g.accountNames[2], "Business");
-    EXPECT_EQ(g.contextLabel, g.programLabel);
-    EXPECT_EQ(g.printerDevice, "LPT2:");
-    EXPECT_EQ(g.configItem6, "Q");
+    EXPECT_EQ(nameFiles.accountNames[1], "Household");
+    EXPECT_EQ(nameFiles.accountNames[2], "Business");
+    EXPECT_EQ(toolkit.contextLabel, toolkit.programLabel);
+    EXPECT_EQ(settings.printerDevice, "LPT2:");
+    EXPECT_EQ(settings.configItem6, "Q");
 }
 
 // With no file, the path change hands the configuration no printer device
@@ -139,32 +142,32 @@ TEST_F(DosPortalTest, PathChangeWithoutConfigurationWritesNoPortAndNoItem6) {
     for (char letter : {'P', 'D'}) {
         fs::remove("CONFIG.QV7");
         resetProgramState();
-        g.printerDevice = "LPT3:";
-        g.configItem6 = "N";
+        settings.printerDevice = "LPT3:";
+        settings.configItem6 = "N";
         ASSERT_TRUE(run(letter, "progs<Enter>")) << letter;
-        EXPECT_EQ(letter == 'P' ? g.systemPath : g.dataPath, "progs/") << letter;
+        EXPECT_EQ(letter == 'P' ? settings.systemPath : settings.dataPath, "progs/") << letter;
         const std::string text = readFile("CONFIG.QV7");
         EXPECT_EQ(text.substr(0, text.find("\r\n")), "\"\",\"\",\"\",0,1") << letter;
         EXPECT_EQ(configLine13(), letter == 'P'
                                       ? "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"\",1,\"\",\"progs/\",1,0,66,55\r\n"
                                       : "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"\",1,\"progs/\",\"\",1,0,66,55\r\n")
             << letter;
-        EXPECT_EQ(g.printerDevice, "LPT3:") << letter;
-        EXPECT_EQ(g.configItem6, "N") << letter;
+        EXPECT_EQ(settings.printerDevice, "LPT3:") << letter;
+        EXPECT_EQ(settings.configItem6, "N") << letter;
 
         resetProgramState();
-        configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
-        EXPECT_EQ(g.printerDevice, "LPT") << letter;
-        EXPECT_EQ(g.configItem6, "") << letter;
+        configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        EXPECT_EQ(settings.printerDevice, "LPT") << letter;
+        EXPECT_EQ(settings.configItem6, "") << letter;
     }
 }
 
 TEST_F(DosPortalTest, SystemPathChangeLeavesTheAccountNames) {
     writeFile("ACCOUNT.QV7", "\"Other\"\r\n");
-    g.accountNames[1] = "Before";
+    nameFiles.accountNames[1] = "Before";
     ASSERT_TRUE(run('P', "sys<Enter>"));
-    EXPECT_EQ(g.systemPath, "sys/");
-    EXPECT_EQ(g.accountNames[1], "Before");
+    EXPECT_EQ(settings.systemPath, "sys/");
+    EXPECT_EQ(nameFiles.accountNames[1], "Before");
 }
 
 TEST_F(DosPortalTest, ListingsShellAndOtherLettersEndWithTheKeyPrompt) {
@@ -180,8 +183,8 @@ TEST_F(DosPortalTest, ListingsShellAndOtherLettersEndWithTheKeyPrompt) {
     };
     for (const Case& c : cases) {
         commands.clear();
-        g.dataPath = "data/";
-        g.systemPath = "sys/";
+        settings.dataPath = "data/";
+        settings.systemPath = "sys/";
         PutText("old screen", 10, 10, 0, 1);
         ASSERT_FALSE(run(c.letter, "")) << c.letter;
         EXPECT_EQ(commands, c.commands) << c.letter;
@@ -192,7 +195,7 @@ TEST_F(DosPortalTest, ListingsShellAndOtherLettersEndWithTheKeyPrompt) {
         ASSERT_TRUE(run(c.letter, "x")) << c.letter;
     }
     commands.clear();
-    g.dataPath.clear();
+    settings.dataPath.clear();
     ASSERT_TRUE(run('d', "x"));
     EXPECT_EQ(commands, (std::vector<std::pair<std::string, std::string>>{{"directory", ""}}));
 }
@@ -204,7 +207,7 @@ TEST_F(DosPortalTest, ShellStartsWithAllFilesClosedUnderItsNotice) {
     unsigned char attribute = 0;
     platform::setCommandRunner([&](const std::string&, const std::string&) {
         anyOpen = false;
-        for (int n = 1; n <= 4; ++n) anyOpen = anyOpen || g.files[n].isOpen();
+        for (int n = 1; n <= 4; ++n) anyOpen = anyOpen || dataFiles.files[n].isOpen();
         notice = screenText(1, 1, 31);
         attribute = screenBuffer().at(1, 1).attr;
         return 0;

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
-#include "frame/program_state.h"
-#include "platform/memory_backend.h"
 #include "exchange_test_support.h"
+#include "frame/error_traps.h"
+#include "platform/memory_backend.h"
+#include "screen/toolkit.h"
 
 namespace qv {
 namespace {
@@ -127,12 +129,12 @@ TEST_F(ExchangeExport, WritesEveryRecordButMemosInRecordOrder) {
     fs::create_directories("src");
     fs::create_directories("out");
     writeFile("src/7CHECK1.DAT", test::dataImage(checking));
-    g.dataPath = "home/";
+    settings.dataPath = "home/";
     ASSERT_EQ(run(ExportData, exportKeys({{2, "src"}, {4, "out"}, {6, "ALL"}})), "returned");
     EXPECT_EQ(readFile("out/OUT.TXT"), expected(checking, true));
-    EXPECT_EQ(g.dataPath, "home/") << "the data path is put back";
+    EXPECT_EQ(settings.dataPath, "home/") << "the data path is put back";
     EXPECT_EQ(readFile("src/7CHECK1.DAT"), test::dataImage(checking)) << "delete flag N keeps the source";
-    EXPECT_EQ(g.helpPages, "313233");
+    EXPECT_EQ(toolkit.helpPages, "313233");
 }
 
 TEST_F(ExchangeExport, FormatsLayoutsAndSelections) {
@@ -211,7 +213,7 @@ TEST_F(ExchangeExport, AFullDiskKeepsTheSourceWhole) {
         result = run(ExportData, exportKeys({{3, "0"}, {12, "Y"}}) + "x");
     }
     EXPECT_EQ(result, "menu");
-    EXPECT_EQ(g.errorLevel, 0);
+    EXPECT_EQ(errors.errorLevel, 0);
     EXPECT_EQ(readFile("7CHECK1.DAT"), source) << "no record deleted";
     EXPECT_FALSE(fs::exists("OUT.TXT")) << "no half export is left";
 

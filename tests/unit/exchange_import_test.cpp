@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
-#include "frame/program_state.h"
+#include "exchange_test_support.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
-#include "exchange_test_support.h"
+#include "screen/toolkit.h"
 
 namespace qv {
 namespace {
@@ -149,7 +150,7 @@ struct ExchangeImportChecks : test::ExchangeFixture {
     std::string check(const std::string& line, bool investment = false) {
         state = ImportState{};
         state.investment = investment;
-        g.nextRecord = 7;
+        dataFiles.nextRecord = 7;
         return checkImportLine(readDelimitedLine(line, investment), state);
     }
 };
@@ -214,10 +215,10 @@ TEST_F(ExchangeImportChecks, MarksAreNormalisedAndTheRecordIsNumbered) {
                                                {5, std::string("\"") + c.markA + "\""},
                                                {6, std::string("\"") + c.markB + "\""}});
         ASSERT_EQ(check(line), "") << line;
-        EXPECT_EQ(g.workRecord.markA, c.wantA) << line;
-        EXPECT_EQ(g.workRecord.markB, c.wantB) << line;
-        EXPECT_EQ(g.workRecord.quantity, 7) << "the record number it will get";
-        EXPECT_EQ(g.workRecord.printMark, 'N');
+        EXPECT_EQ(dataFiles.workRecord.markA, c.wantA) << line;
+        EXPECT_EQ(dataFiles.workRecord.markB, c.wantB) << line;
+        EXPECT_EQ(dataFiles.workRecord.quantity, 7) << "the record number it will get";
+        EXPECT_EQ(dataFiles.workRecord.printMark, 'N');
     }
 }
 
@@ -510,8 +511,8 @@ TEST_F(ExchangeImport, TheStartRecordGetsBalanceZeroAndKeepsItsOtherValues) {
 
     // An unpaid-bills file: its own start record is kept, not filled with
     // the values of the account read last.
-    g.lastCheckNumber = 777;
-    g.warningLevel = 5;
+    dataFiles.lastCheckNumber = 777;
+    dataFiles.warningLevel = 5;
     ASSERT_EQ(run(ImportData, importKeys({{1, "-2"}})), "returned");
     EXPECT_EQ(significant(readFile("7INITC2.DAT")), significant(startImage(0, 55, 20, "01/15/92")));
 }
@@ -521,11 +522,11 @@ TEST_F(ExchangeImport, TheStartRecordGetsBalanceZeroAndKeepsItsOtherValues) {
 TEST_F(ExchangeImport, AnInvestmentImportWritesTheStartRecordFromTheWorkingValues) {
     const std::string oldFirst = startImage(250, 7, 9, "12/01/89");
     writeFile("7INITI.DAT", oldFirst + startImage(300, 8, 10, "12/02/89"));
-    g.activeSubAccount = 2;
-    g.balance = 812.4;
-    g.balanceDate = "11/05/91";
-    g.lastCheckNumber = 2001;
-    g.warningLevel = 35;
+    settings.activeSubAccount = 2;
+    dataFiles.balance = 812.4;
+    dataFiles.balanceDate = "11/05/91";
+    dataFiles.lastCheckNumber = 2001;
+    dataFiles.warningLevel = 35;
     writeFile("IN.TXT", "\"P\",2,2,89,2,\"Buy\",10,5\r\n");
     ASSERT_EQ(run(ImportData, importKeys({{1, "0"}})), "returned");
     ASSERT_EQ(stored("7INVEST.DAT").size(), 1u);
@@ -533,7 +534,7 @@ TEST_F(ExchangeImport, AnInvestmentImportWritesTheStartRecordFromTheWorkingValue
     ASSERT_EQ(start.size(), 128u);
     EXPECT_EQ(significant(start.substr(64)), significant(startImage(0, 2001, 35, "11/05/91")));
     EXPECT_EQ(start.substr(0, 64), oldFirst) << "only the record of the active sub-account";
-    EXPECT_EQ(g.balance, 0);
+    EXPECT_EQ(dataFiles.balance, 0);
 }
 
 // A spreadsheet's UTF-8 byte-order mark before the first line is not part
@@ -554,10 +555,10 @@ TEST_F(ExchangeImport, ScreenPathsAndFormats) {
     std::string fixed = exportLine(r, false, false);
     writeFile("in/IN.TXT", fixed + fixed);
     writeFile("in/IN2.TXT", exportLine(r, true, false));
-    g.dataPath = "home/";
-    g.dateOrder = 1;  // day/month/year on the screens; files are month, day, year
+    settings.dataPath = "home/";
+    settings.dateOrder = 1;  // day/month/year on the screens; files are month, day, year
     ASSERT_EQ(run(ImportData, importKeys({{2, "data"}, {3, "0"}, {4, "in"}})), "returned");
-    EXPECT_EQ(g.dataPath, "home/") << "the data path is put back";
+    EXPECT_EQ(settings.dataPath, "home/") << "the data path is put back";
     auto records = stored("data/7CHECK1.DAT");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].month, 1);
@@ -572,7 +573,7 @@ TEST_F(ExchangeImport, ScreenPathsAndFormats) {
     ASSERT_EQ(run(ImportData, importKeys({{2, "data"}, {4, "in"}, {5, "MISSING.TXT"}}) + "IN2.TXT<Enter>"),
               "returned");
     EXPECT_EQ(stored("data/7CHECK1.DAT").size(), 3u) << "checked again after the correction";
-    EXPECT_EQ(g.helpPages, "404142");
+    EXPECT_EQ(toolkit.helpPages, "404142");
 }
 
 TEST_F(ExchangeImport, AnInvestmentSaleOpensNoGroup) {

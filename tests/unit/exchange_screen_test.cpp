@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
-#include "frame/program_state.h"
+#include "exchange_test_support.h"
 #include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
-#include "exchange_test_support.h"
+#include "screen/toolkit.h"
 
 namespace qv {
 namespace {
@@ -28,12 +29,12 @@ using platform::screenText;
 struct ExchangeScreen : test::ExchangeFixture {
     // The export form as the screen draws it, with the texts set as if typed.
     void exportForm(const std::map<int, std::string>& texts = {}) {
-        g.screenTitle = "     EXPORT DATA";
+        toolkit.screenTitle = "     EXPORT DATA";
         DrawExchangeScreen();
         DrawSelectionBlock();
         loadFieldTable(FieldTable::Export);
-        for (int k = 1; k <= g.fieldCount; ++k) g.fieldText[k] = ReadFieldText(k);
-        for (const auto& [k, text] : texts) g.fieldText[k] = text;
+        for (int k = 1; k <= form.fieldCount; ++k) form.fieldText[k] = ReadFieldText(k);
+        for (const auto& [k, text] : texts) form.fieldText[k] = text;
     }
 
     struct Outcome {
@@ -59,8 +60,8 @@ struct ExchangeScreen : test::ExchangeFixture {
 };
 
 TEST_F(ExchangeScreen, FieldTablesLineUpWithTheirScreens) {
-    g.dataPath = "data/";
-    g.subAccountCode = std::string(1, '\2');
+    settings.dataPath = "data/";
+    settings.subAccountCode = std::string(1, '\2');
     struct Case {
         const char* what;
         void (*function)();
@@ -81,16 +82,16 @@ TEST_F(ExchangeScreen, FieldTablesLineUpWithTheirScreens) {
         EXPECT_EQ(cursorField(), 1) << c.what;
         for (const auto& [k, text] : c.fields) EXPECT_EQ(ReadFieldText(k), text) << c.what << " field " << k;
     }
-    EXPECT_EQ(g.fieldCount, 5);
+    EXPECT_EQ(form.fieldCount, 5);
     EXPECT_EQ(screenText(5, 3, 19), "Send data to:    1 ");
     EXPECT_EQ(screenText(10, 1, 35), "  0  Undelimited        File name: ");
     ASSERT_EQ(run(TransferData, ""), "waiting");
-    EXPECT_EQ(g.fieldCount, 19);
+    EXPECT_EQ(form.fieldCount, 19);
     EXPECT_EQ(screenText(6, 20, 6), platform::cp437("├────("));
     EXPECT_EQ(screenText(7, 20, 1), platform::cp437("│"));
     EXPECT_EQ(screenText(22, 3, 71),
               "Starting on [MM/DD/YY]:      /  /   and Ending on [MM/DD/YY]       /  /");
-    EXPECT_EQ(g.helpPages, "6364");
+    EXPECT_EQ(toolkit.helpPages, "6364");
 }
 
 TEST_F(ExchangeScreen, AccountField) {
@@ -145,9 +146,9 @@ TEST_F(ExchangeScreen, PathField) {
         {"a file is no directory", "", "plain/x", "waiting", ""},
     };
     for (const Case& c : cases) {
-        g.dataPath = c.dataPath;
+        settings.dataPath = c.dataPath;
         exportForm();
-        if (c.typed != "(shown)") g.fieldText[2] = c.typed + std::string(42 - c.typed.size(), ' ');
+        if (c.typed != "(shown)") form.fieldText[2] = c.typed + std::string(42 - c.typed.size(), ' ');
         std::string path = "unchanged";
         const Outcome o = outcome([&] { return CheckPathField(2, path); });
         EXPECT_EQ(o.result, c.result) << c.what;
@@ -159,13 +160,13 @@ TEST_F(ExchangeScreen, PathField) {
         }
         EXPECT_FALSE(fs::exists(c.path + "ERASE.ME")) << c.what << ": the probe is removed";
     }
-    g.dataPath = "/";
+    settings.dataPath = "/";
     exportForm();
     EXPECT_EQ(screenText(5, 38, 2), "/ ") << "the root does not look like a blank field";
 }
 
 TEST_F(ExchangeScreen, RecordAndDateRanges) {
-    g.nextRecord = 20;  // records 3-19
+    dataFiles.nextRecord = 20;  // records 3-19
     struct Case {
         const char* what;
         std::map<int, std::string> texts;
@@ -214,7 +215,7 @@ TEST_F(ExchangeScreen, RecordAndDateRanges) {
 }
 
 TEST_F(ExchangeScreen, GroupDeleteFlagAndSubAccounts) {
-    g.nextRecord = 10;
+    dataFiles.nextRecord = 10;
     const std::map<int, std::string> range = {{13, "1"}, {14, "5"}};
     struct Case {
         const char* what;
@@ -260,7 +261,7 @@ TEST_F(ExchangeScreen, AGroupOutsideTheNamesShowsTheListThenAsksAgain) {
     std::string names = "6" + std::string(19, ' ') + std::string(20, ' ');
     for (const char* n : {"Groceries", "Housing", "Auto"}) names += std::string(n) + std::string(20 - std::strlen(n), ' ');
     writeFile("7GROUP1.DAT", names);
-    g.nextRecord = 10;
+    dataFiles.nextRecord = 10;
     exportForm({{11, "999"}, {13, "1"}, {14, "5"}});
     const std::string before = screenText(12, 1, 80);
     Selection s;
@@ -354,19 +355,19 @@ TEST_F(ExchangeScreen, WalkVisitsTheSelectedRecordsInOrder) {
 }
 
 TEST_F(ExchangeScreen, DataPathScopePutsThePathBack) {
-    g.dataPath = "home/";
+    settings.dataPath = "home/";
     {
         DataPathScope scope;
         scope.use("source/");
-        EXPECT_EQ(g.dataPath, "source/");
+        EXPECT_EQ(settings.dataPath, "source/");
     }
-    EXPECT_EQ(g.dataPath, "home/");
+    EXPECT_EQ(settings.dataPath, "home/");
     {
         DataPathScope scope;
         scope.use("source/");
-        g.dataPath.clear();  // an error display emptied the paths
+        settings.dataPath.clear();  // an error display emptied the paths
     }
-    EXPECT_EQ(g.dataPath, "") << "an emptied path stays empty";
+    EXPECT_EQ(settings.dataPath, "") << "an emptied path stays empty";
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/record.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"
+#include "screen/form_engine.h"
+#include "screen/toolkit.h"
 #include "test_support.h"
 
 namespace qv::test {
@@ -108,9 +110,9 @@ struct FileSizeLimit {
 struct ExchangeFixture : ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
-        g.frameShown = 1;
-        g.clockFlag = "N";
-        g.subAccountCode = std::string(1, '\1');
+        toolkit.frameShown = 1;
+        settings.clockFlag = "N";
+        settings.subAccountCode = std::string(1, '\1');
     }
 
     // Runs a function of the screen on the keys. "returned": it came back
@@ -140,8 +142,9 @@ struct ExchangeFixture : ProgramFixture {
     // The field that has the cursor.
     static int cursorField() {
         const auto& b = platform::screenBuffer();
-        for (int k = 1; k <= g.fieldCount; ++k)
-            if (g.fieldRow[k] == b.cursorRow && g.fieldFirst[k] <= b.cursorColumn && b.cursorColumn <= g.fieldLast[k])
+        for (int k = 1; k <= form.fieldCount; ++k)
+            if (form.fieldRow[k] == b.cursorRow && form.fieldFirst[k] <= b.cursorColumn &&
+                b.cursorColumn <= form.fieldLast[k])
                 return k;
         return 0;
     }

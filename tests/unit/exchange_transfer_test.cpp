@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/record.h"
 #include "exchange/transfer_data.h"
-#include "frame/program_state.h"
-#include "platform/memory_backend.h"
 #include "exchange_test_support.h"
+#include "platform/memory_backend.h"
+#include "screen/toolkit.h"
 
 namespace qv {
 namespace {
@@ -67,18 +68,18 @@ TEST_F(ExchangeTransfer, FilesOfAnotherKindOrTheSameFileAreRefused) {
         EXPECT_EQ(statusMessage(), c.message) << c.what;
         EXPECT_EQ(cursorField(), 1) << c.what;
     }
-    EXPECT_EQ(g.helpPages, "6364");
+    EXPECT_EQ(toolkit.helpPages, "6364");
 }
 
 TEST_F(ExchangeTransfer, CopiesEveryKindInSourceOrderToTheEnd) {
     fs::create_directories("archive");
     writeFile("7CHECK2.DAT", test::dataImage(source));
-    g.dataPath = "home/";
+    settings.dataPath = "home/";
     ASSERT_EQ(run(TransferData, transferKeys({{1, "2"}, {2, " "}, {3, "2"}, {4, "archive"}, {5, "ALL"}})),
               "returned");
     EXPECT_EQ(stored("archive/7CHECK2.DAT"), source) << "the destination is created, memos included";
     EXPECT_EQ(stored("7CHECK2.DAT"), source) << "delete flag N";
-    EXPECT_EQ(g.dataPath, "home/");
+    EXPECT_EQ(settings.dataPath, "home/");
 
     ASSERT_EQ(run(TransferData, transferKeys({{1, "2"}, {2, " "}, {3, "2"}, {4, "archive"}, {5, "ALL"},
                                               {10, "9"}})),

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "checks/check_format.h"
+#include "checks/check_printing.h"
 #include "checks/check_runs.h"
+#include "common/settings.h"
 #include "data/record.h"
-#include "frame/error_traps.h"
-#include "frame/program_state.h"
-#include "platform/files.h"
 #include "fault_test_support.h"
+#include "frame/error_traps.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace qv {
@@ -63,10 +64,10 @@ struct FaultChecks : test::ProgramFixture {
         ProgramFixture::SetUp();
         watch = &test::installWatchingConsole();
         console = watch;
-        g.printerDevice = "LPT1:";
-        g.checkOption1 = g.checkOption2 = "N";
-        g.subAccountCode = "\1";
-        g.systemPath = "programs/";
+        settings.printerDevice = "LPT1:";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        settings.subAccountCode = "\1";
+        settings.systemPath = "programs/";
         writeFile("CHEKFORM.CFM", formatFile());
         writeFile("7CHECK1.DAT", ledger());
     }
@@ -112,8 +113,8 @@ TEST_F(FaultChecks, PrinterThroughALinkToAFullDevice) {
     EXPECT_TRUE(watch->shown(test::kDiskFull));
     EXPECT_EQ(readFile("7CHECK1.DAT"), before) << "no check marked printed";
     EXPECT_TRUE(fs::is_symlink("printer.lnk"));
-    EXPECT_EQ(g.dataPath, "");
-    EXPECT_EQ(g.systemPath, "programs/");
+    EXPECT_EQ(settings.dataPath, "");
+    EXPECT_EQ(settings.systemPath, "programs/");
 }
 
 // A command that ends at once, or without reading what it is sent, has not
@@ -121,7 +122,7 @@ TEST_F(FaultChecks, PrinterThroughALinkToAFullDevice) {
 TEST_F(FaultChecks, PrinterCommandThatEndsWithoutTakingTheRun) {
     for (const char* command : {"|true", "|exit 0", "|sleep 0.2"}) {
         writeFile("7CHECK1.DAT", ledger());
-        g.checkOption1 = g.checkOption2 = "N";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
         watch->boxes.clear();
         setenv("QV7LPT1", command, 1);
         batchKeys(3);
@@ -131,7 +132,7 @@ TEST_F(FaultChecks, PrinterCommandThatEndsWithoutTakingTheRun) {
     }
     // A command that reads its input prints, and the checks are marked.
     writeFile("7CHECK1.DAT", ledger());
-    g.checkOption1 = g.checkOption2 = "N";
+    checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
     setenv("QV7LPT1", "|cat > piped.prn", 1);
     batchKeys(3);
     EXPECT_EQ(runBatch(), "form");
@@ -165,7 +166,7 @@ TEST_F(FaultChecks, PrinterCommandFailureShowsWhatItSaidAndMarksNothing) {
     for (const auto& c : cases) {
         const std::string what = c.command + " " + c.action;
         writeFile("7CHECK1.DAT", ledger());
-        g.checkOption1 = g.checkOption2 = "N";
+        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
         watch->boxes.clear();
         watch->wholeBoxes.clear();
         setenv("QV7LPT1", c.command.c_str(), 1);
@@ -225,7 +226,7 @@ TEST_F(FaultChecks, PrinterCommandJobsEndWithEachPrintAction) {
     // the third check with 1.
     fs::remove("piped.prn");
     writeFile("7CHECK1.DAT", ledger());
-    g.checkOption1 = g.checkOption2 = "N";
+    checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
     watch->boxes.clear();
     watch->wholeBoxes.clear();
     console->keys.clear();
@@ -261,7 +262,7 @@ TEST_F(FaultChecks, ReadOnlyDataDirectory) {
     EXPECT_EQ(readFile("7CHECK1.DAT"), before);
     EXPECT_TRUE(watch->boxes.size() == 1 && watch->boxes[0] == "Printing will start here. Align")
         << "only the alignment warning: " << testing::PrintToString(watch->boxes);
-    EXPECT_EQ(g.systemPath, "programs/");
+    EXPECT_EQ(settings.systemPath, "programs/");
     fs::remove_all(printerDirectory);
 }
 

@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
-#include "data/data_files.h"
-#include "frame/error_traps.h"
-#include "frame/program_state.h"
-#include "platform/files.h"
 #include "exchange_test_support.h"
 #include "fault_test_support.h"
+#include "frame/error_traps.h"
+#include "platform/files.h"
 
 namespace qv {
 namespace {
@@ -502,7 +501,7 @@ TEST_F(FaultExchange, ARecordWriteWaitsForNoOne) {
     TrapScope trap(Trap::File);
     ASSERT_TRUE(openDataFile(1, 1));
     ASSERT_EQ(readWorkRecord(4), 0);
-    g.workRecord.printMark = 'y';
+    dataFiles.workRecord.printMark = 'y';
     {
         test::LockedByAnotherProgram other("7CHECK1.DAT", false);
         ASSERT_TRUE(other.holds());
@@ -516,7 +515,7 @@ TEST_F(FaultExchange, ARecordWriteWaitsForNoOne) {
     // The error closed every file, as its entry in the table says.
     ASSERT_TRUE(openDataFile(1, 1));
     EXPECT_EQ(writeWorkRecord(4), 0);
-    EXPECT_EQ(g.files[2].lock, platform::Lock::None) << "the write's own lock is let go";
+    EXPECT_EQ(dataFiles.files[2].lock, platform::Lock::None) << "the write's own lock is let go";
 }
 
 // Each function against another copy that holds one of its files: the error

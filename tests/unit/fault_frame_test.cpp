@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/settings.h"
+#include "fault_test_support.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
-#include "frame/program_state.h"
 #include "frame/quit.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "fault_test_support.h"
+#include "screen/toolkit.h"
 #include "test_support.h"
 
 namespace qv {
@@ -33,11 +34,11 @@ struct FaultFrame : test::ProgramFixture {
         ProgramFixture::SetUp();
         watch = &test::installWatchingConsole();
         console = watch;
-        g.frameShown = 1;
+        toolkit.frameShown = 1;
         platform::setCommandRunner([](const std::string&, const std::string&) { return 0; });
         fs::create_directories("new");
         writeFile("CONFIG.QV7", kConfiguration);
-        configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+        configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
     }
     void TearDown() override {
         platform::failWriteAfter(0);
@@ -47,7 +48,8 @@ struct FaultFrame : test::ProgramFixture {
     // The quit's exit code, -1 when it did not end the program.
     int quit() {
         try {
-            quitProgram(g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+            quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
+                        settings.configItem6);
         } catch (const platform::ProgramEnded& end) {
             return end.exitCode;
         }
@@ -57,7 +59,7 @@ struct FaultFrame : test::ProgramFixture {
         console->keys.clear();
         console->type("new<Enter>xx");
         try {
-            dosPortal('D', g.activeAccount, g.activeSubAccount);
+            dosPortal('D', settings.activeAccount, settings.activeSubAccount);
             return true;
         } catch (const platform::KeyScriptEnded&) {
             return false;
@@ -74,7 +76,7 @@ struct FaultFrame : test::ProgramFixture {
 TEST_F(FaultFrame, ConfigurationOnADiskThatFillsUp) {
     platform::failWriteAfter(1);
     EXPECT_TRUE(changeDataPath());
-    EXPECT_EQ(g.dataPath, "new/") << "the new path is in force for this program";
+    EXPECT_EQ(settings.dataPath, "new/") << "the new path is in force for this program";
     expectOnlyTheConfiguration("the data path change");
 
     platform::failWriteAfter(1);

@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/settings.h"
+#include "fault_test_support.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "graph/graph_request.h"
+#include "graph_test_support.h"
 #include "platform/files.h"
 #include "screen/builtin_tables.h"
-#include "fault_test_support.h"
-#include "graph_test_support.h"
 
 namespace qv {
 namespace {
@@ -63,10 +63,10 @@ struct FaultGraph : test::ProgramFixture {
         watch = &test::installWatchingConsole();
         console = watch;
         console->clock = {1991, 6, 15, 10, 0, 0};
-        g.subAccountCode = std::string(1, '\1');
-        g.printerDevice = "LPT1:";
-        g.activeAccount = 1;
-        g.accountNumberText = "1";
+        settings.subAccountCode = std::string(1, '\1');
+        settings.printerDevice = "LPT1:";
+        settings.activeAccount = 1;
+        settings.accountNumberText = "1";
         releaseGraphIndex();
         data = test::dataImage({{'C', 3, 10, 91, 45}, {'D', 4, 1, 91, 100}});
         writeFile("7CHECK1.DAT", data);
@@ -79,7 +79,7 @@ struct FaultGraph : test::ProgramFixture {
     // The checking graph from the dispatcher with macro MY1, its chart, and
     // a key for each box; how it ended.
     std::string graph() {
-        g.pendingCode = "PC";
+        dispatch.pendingCode = "PC";
         console->keys.clear();
         console->type("<Left>my1<F9><F9>xx");
         try {

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
+#include "data/name_files.h"
+#include "frame/error_traps.h"
+#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
@@ -44,8 +47,8 @@ HookLog hooks;
 void helpHook() { ++hooks.help; }
 std::string calculatorHook() {
     ++hooks.calculator;
-    hooks.calculatorActiveInside = g.calculatorActive;
-    hooks.entry0 = {g.fieldRow[0], g.fieldFirst[0], g.fieldLast[0]};
+    hooks.calculatorActiveInside = form.calculatorActive;
+    hooks.entry0 = {form.fieldRow[0], form.fieldFirst[0], form.fieldLast[0]};
     setSingleField(4, 12, 29);
     return hooks.calculatorResult;
 }
@@ -57,9 +60,9 @@ void nameListHook() {
 }
 void subAccountListHook() {
     ++hooks.subAccounts;
-    hooks.listOpenInside = g.listOpen;
-    hooks.entry0 = {g.fieldRow[0], g.fieldFirst[0], g.fieldLast[0]};
-    g.listShown = 0;
+    hooks.listOpenInside = form.listOpen;
+    hooks.entry0 = {form.fieldRow[0], form.fieldFirst[0], form.fieldLast[0]};
+    toolkit.listShown = 0;
     setSingleField(25, 1, 1);
     if (!hooks.nestedKeys.empty()) {
         // The list's own keys come before the rest of the caller's.
@@ -90,16 +93,16 @@ struct FormEngineTest : ::testing::Test {
     }
 
     static void fields(std::initializer_list<Field> table) {
-        g.fieldCount = static_cast<int>(table.size());
+        form.fieldCount = static_cast<int>(table.size());
         int k = 1;
         for (const Field& f : table) {
-            g.fieldRow[k] = f[0];
-            g.fieldFirst[k] = f[1];
-            g.fieldLast[k] = f[2];
+            form.fieldRow[k] = f[0];
+            form.fieldFirst[k] = f[1];
+            form.fieldLast[k] = f[2];
             ++k;
         }
     }
-    static void fill(int k, const std::string& text) { PutText(text, g.fieldRow[k], g.fieldFirst[k], 0, 1); }
+    static void fill(int k, const std::string& text) { PutText(text, form.fieldRow[k], form.fieldFirst[k], 0, 1); }
 
     // Runs a form that the keys end; returns the field it ended in.
     int edit(const std::string& message, int start, const std::string& keys) {
@@ -145,7 +148,7 @@ TEST_F(FormEngineTest, OneColumnFieldShowsPressEnterAndBlocksTyping) {
         SetUp();
         fields({{10, 5, 5}});
         edit(kBlanks23, 1, c.keys);
-        EXPECT_EQ(g.fieldText[1], c.expected) << c.keys;
+        EXPECT_EQ(form.fieldText[1], c.expected) << c.keys;
     }
 }
 
@@ -161,8 +164,8 @@ TEST_F(FormEngineTest, BackspaceAndF10AllowTypingAgain) {
         formPopups().memoryScreen = memoryHook;
         fields({{5, 1, 1}, {5, 3, 3}});
         edit(kBlanks23, 1, c.keys);
-        EXPECT_EQ(g.fieldText[1], c.expected[0]) << c.keys;
-        EXPECT_EQ(g.fieldText[2], c.expected[1]) << c.keys;
+        EXPECT_EQ(form.fieldText[1], c.expected[0]) << c.keys;
+        EXPECT_EQ(form.fieldText[2], c.expected[1]) << c.keys;
     }
     EXPECT_EQ(hooks.memory, 1);
 }
@@ -184,11 +187,11 @@ TEST_F(FormEngineTest, TypingInInsertAndOverwriteMode) {
     };
     for (const Case& c : cases) {
         SetUp();
-        g.insertMode = c.insert;
+        settings.insertMode = c.insert;
         fields({{10, 20, 24}});
         fill(1, c.start);
         edit(kBlanks23, 1, c.keys);
-        EXPECT_EQ(g.fieldText[1], c.expected) << c.insert << " " << c.keys;
+        EXPECT_EQ(form.fieldText[1], c.expected) << c.insert << " " << c.keys;
         EXPECT_EQ(screenText(10, 20, 5), c.expected) << c.keys;
         EXPECT_EQ(screenText(10, 25, 1), " ") << c.keys;
     }
@@ -199,7 +202,7 @@ TEST_F(FormEngineTest, InsertedBlankIsKeptAsCharacterZeroUntilOverTyped) {
     editUntilKeysEnd(kBlanks23, 1, "A ");
     EXPECT_EQ(screenBuffer().at(10, 21).ch, 0);
     EXPECT_EQ(ReadFieldText(1), "A    ");
-    EXPECT_EQ(g.fieldText[0], "A    ");
+    EXPECT_EQ(form.fieldText[0], "A    ");
 
     SetUp();
     fields({{10, 20, 24}});
@@ -235,15 +238,15 @@ TEST_F(FormEngineTest, BackspaceAndDelete) {
         fill(1, c.start);
         fill(2, "YZ");
         edit(kBlanks23, 1, c.keys + "<Enter>");
-        EXPECT_EQ(g.fieldText[1], c.expected) << c.keys;
-        EXPECT_EQ(g.fieldText[2], "YZ") << "neighbour field touched by " << c.keys;
+        EXPECT_EQ(form.fieldText[1], c.expected) << c.keys;
+        EXPECT_EQ(form.fieldText[2], "YZ") << "neighbour field touched by " << c.keys;
     }
 
     SetUp();
     fields({{10, 20, 20}});
     fill(1, "q");
     edit(kBlanks23, 1, "<Del><Enter>");
-    EXPECT_EQ(g.fieldText[1], "q");  // one-column fields ignore Del
+    EXPECT_EQ(form.fieldText[1], "q");  // one-column fields ignore Del
 }
 
 TEST_F(FormEngineTest, BackspaceInFirstColumnOfFieldThreeGoesToEndOfFieldTwo) {
@@ -270,9 +273,9 @@ TEST_F(FormEngineTest, EnterInLastFieldReturnsAllTextsPadded) {
     fill(3, "old");
     const int q = edit(kBlanks23, 1, "ab<Enter>c<Enter><Enter>");
     EXPECT_EQ(q, 3);
-    EXPECT_EQ(g.fieldText[1], "ab   ");
-    EXPECT_EQ(g.fieldText[2], "c  ");
-    EXPECT_EQ(g.fieldText[3], "old ");
+    EXPECT_EQ(form.fieldText[1], "ab   ");
+    EXPECT_EQ(form.fieldText[2], "c  ");
+    EXPECT_EQ(form.fieldText[3], "old ");
     EXPECT_EQ(attrAt(7, 10), attributeOf(2, 1));  // the current field is redrawn
     EXPECT_EQ(screenBuffer().cursor, platform::CursorShape::Hidden);
     EXPECT_EQ(screenBuffer().cursorRow, 1);
@@ -281,13 +284,13 @@ TEST_F(FormEngineTest, EnterInLastFieldReturnsAllTextsPadded) {
 
 TEST_F(FormEngineTest, EscSetsMarkAndLeavesOtherTexts) {
     fields({{5, 10, 14}, {6, 10, 12}, {7, 10, 13}});
-    g.fieldText[2] = "keep";
-    g.fieldText[3] = "this";
+    form.fieldText[2] = "keep";
+    form.fieldText[3] = "this";
     const int q = edit(kBlanks23, 1, "ab<Enter>x<Esc>");
     EXPECT_EQ(q, 2);
-    EXPECT_EQ(g.fieldText[1], std::string(1, kEscMark));
-    EXPECT_EQ(g.fieldText[2], "keep");
-    EXPECT_EQ(g.fieldText[3], "this");
+    EXPECT_EQ(form.fieldText[1], std::string(1, kEscMark));
+    EXPECT_EQ(form.fieldText[2], "keep");
+    EXPECT_EQ(form.fieldText[3], "this");
     EXPECT_EQ(attrAt(6, 10), attributeOf(0, 1));
     EXPECT_EQ(attrAt(6, 12), attributeOf(0, 1));
     EXPECT_EQ(attrAt(5, 10), attributeOf(2, 1));
@@ -310,16 +313,16 @@ TEST_F(FormEngineTest, MenuModeReturnsKeys) {
     for (const Case& c : cases) {
         SetUp();
         setSingleField(23, 1, 1);
-        g.calculatorActive = 1;
+        form.calculatorActive = 1;
         edit("@", 1, c.keys);
-        EXPECT_EQ(g.fieldText[1], c.expected) << c.keys;
-        EXPECT_EQ(g.calculatorActive, 0) << c.keys;
+        EXPECT_EQ(form.fieldText[1], c.expected) << c.keys;
+        EXPECT_EQ(form.calculatorActive, 0) << c.keys;
     }
 }
 
 TEST_F(FormEngineTest, MenuModeShowsActiveAccountName) {
-    g.accountNames[2] = "Household Account   ";
-    g.activeAccount = 2;
+    nameFiles.accountNames[2] = "Household Account   ";
+    settings.activeAccount = 2;
     setSingleField(23, 1, 1);
     editUntilKeysEnd("@", 1, "");
     EXPECT_EQ(screenText(25, 33, 23), "Household Account      ");
@@ -345,11 +348,11 @@ TEST_F(FormEngineTest, CalculatorModeTypesDigitsAndEndsOnCommands) {
         formPopups().subAccountList = subAccountListHook;
         formPopups().showMainAccounts = mainAccountsHook;
         setSingleField(4, 12, 29);
-        g.fieldText[1] = untouched;
+        form.fieldText[1] = untouched;
         edit("#", 1, "<F3><F4><F5>" + c.keys);
         const std::string text1 = c.text1 == untouched ? c.text1 : c.text1 + std::string(18 - c.text1.size(), ' ');
-        EXPECT_EQ(g.fieldText[1], text1) << c.keys;
-        EXPECT_EQ(g.fieldText[2], c.text2) << c.keys;
+        EXPECT_EQ(form.fieldText[1], text1) << c.keys;
+        EXPECT_EQ(form.fieldText[2], c.text2) << c.keys;
         EXPECT_EQ(screenText(25, 33, 23), kBlanks23) << c.keys;
     }
     EXPECT_EQ(hooks.nameList, 0);
@@ -370,7 +373,7 @@ TEST_F(FormEngineTest, PageKeysByMode) {
         SetUp();
         fields({{10, 5, 9}, {11, 5, 9}});
         const int q = edit(c.message, 2, c.key);
-        EXPECT_EQ(g.fieldText[c.message == "#" ? 2 : 1], c.expected) << c.message << " " << c.key;
+        EXPECT_EQ(form.fieldText[c.message == "#" ? 2 : 1], c.expected) << c.message << " " << c.key;
         EXPECT_EQ(q, 2) << c.message << " " << c.key;
     }
 }
@@ -379,10 +382,10 @@ TEST_F(FormEngineTest, SingleKeyModeEndsOnOrdinaryKeysAndMovesWithArrows) {
     fields({{7, 7, 7}, {8, 7, 7}, {9, 7, 7}});
     PutText("status here", 25, 33, 0, 1);
     EXPECT_EQ(edit("!", 1, "<Down><Down><Up>d"), 2);
-    EXPECT_EQ(g.fieldText[1], "d");
+    EXPECT_EQ(form.fieldText[1], "d");
     EXPECT_EQ(screenText(25, 33, 11), "status here");  // message area left alone
     EXPECT_EQ(edit("!", 3, "<Esc>"), 3);
-    EXPECT_EQ(g.fieldText[1], "\x1b");
+    EXPECT_EQ(form.fieldText[1], "\x1b");
 }
 
 struct MoveCase {
@@ -416,18 +419,18 @@ TEST_F(FormEngineTest, FieldSearches) {
     };
     for (const MoveCase& c : cases) {
         SetUp();
-        g.fieldCount = static_cast<int>(c.table.size());
-        for (int k = 1; k <= g.fieldCount; ++k) {
-            g.fieldRow[k] = c.table[k - 1][0];
-            g.fieldFirst[k] = c.table[k - 1][1];
-            g.fieldLast[k] = c.table[k - 1][2];
+        form.fieldCount = static_cast<int>(c.table.size());
+        for (int k = 1; k <= form.fieldCount; ++k) {
+            form.fieldRow[k] = c.table[k - 1][0];
+            form.fieldFirst[k] = c.table[k - 1][1];
+            form.fieldLast[k] = c.table[k - 1][2];
         }
         editUntilKeysEnd(kBlanks23, c.start, c.keys);
         const int e = c.expected;
-        EXPECT_EQ(screenBuffer().cursorRow, g.fieldRow[e]) << c.keys << " from " << c.start;
-        EXPECT_EQ(screenBuffer().cursorColumn, g.fieldFirst[e]) << c.keys << " from " << c.start;
-        EXPECT_EQ(attrAt(g.fieldRow[e], g.fieldFirst[e]), rawAttribute(0, 7)) << c.keys;
-        EXPECT_EQ(attrAt(g.fieldRow[c.start], g.fieldFirst[c.start]), attributeOf(2, 1)) << c.keys;
+        EXPECT_EQ(screenBuffer().cursorRow, form.fieldRow[e]) << c.keys << " from " << c.start;
+        EXPECT_EQ(screenBuffer().cursorColumn, form.fieldFirst[e]) << c.keys << " from " << c.start;
+        EXPECT_EQ(attrAt(form.fieldRow[e], form.fieldFirst[e]), rawAttribute(0, 7)) << c.keys;
+        EXPECT_EQ(attrAt(form.fieldRow[c.start], form.fieldFirst[c.start]), attributeOf(2, 1)) << c.keys;
         EXPECT_TRUE(console->tones.empty()) << c.keys;
     }
 }
@@ -451,18 +454,18 @@ TEST_F(FormEngineTest, RefusedMovesSoundTonesAndStay) {
         editUntilKeysEnd(kBlanks23, c.start, c.keys);
         ASSERT_EQ(console->tones.size(), 1u) << c.keys;
         EXPECT_EQ(console->tones[0], std::make_pair(c.tone, 2.0)) << c.keys;
-        EXPECT_EQ(screenBuffer().cursorRow, g.fieldRow[c.start]) << c.keys;
+        EXPECT_EQ(screenBuffer().cursorRow, form.fieldRow[c.start]) << c.keys;
         EXPECT_EQ(screenBuffer().cursorColumn, c.column) << c.keys;
     }
 }
 
 TEST_F(FormEngineTest, MessageIsFramedCentredAndClearedAfterAKey) {
     fields({{10, 5, 9}});
-    g.errorLevel = 1;
+    errors.errorLevel = 1;
     editUntilKeysEnd("BAD DATE", 1, "");
     EXPECT_EQ(screenText(25, 33, 23), platform::cp437("    █▐│BAD DATE│▌█    ") + " ");
     EXPECT_EQ(attrAt(25, 40), attributeOf(2, 1));
-    EXPECT_EQ(g.errorLevel, 3);
+    EXPECT_EQ(errors.errorLevel, 3);
 
     SetUp();
     fields({{10, 5, 9}});
@@ -503,21 +506,21 @@ TEST_F(FormEngineTest, CalculatorResultIsPastedIntoWideFields) {
         hooks.calculatorResult = c.result;
         fields({{10, 20, c.last}, {12, 20, 24}});
         fill(1, "abcde");
-        g.fieldText[1] = "";
+        form.fieldText[1] = "";
         edit(kBlanks23, 1, "<F2><Tab><Enter>");
-        EXPECT_EQ(g.fieldText[1], c.expected) << c.result;
+        EXPECT_EQ(form.fieldText[1], c.expected) << c.result;
         EXPECT_EQ(hooks.calculator, 1);
         EXPECT_EQ(hooks.calculatorActiveInside, 1);
-        EXPECT_EQ(g.calculatorActive, 0);
+        EXPECT_EQ(form.calculatorActive, 0);
         EXPECT_EQ(hooks.entry0, (Field{10, 20, c.last}));
-        EXPECT_EQ(g.fieldCount, 2);  // the pop-up's single field is undone
-        EXPECT_EQ(g.fieldRow[1], 10);
-        EXPECT_EQ(g.fieldLast[1], c.last);
+        EXPECT_EQ(form.fieldCount, 2);  // the pop-up's single field is undone
+        EXPECT_EQ(form.fieldRow[1], 10);
+        EXPECT_EQ(form.fieldLast[1], c.last);
     }
 
     SetUp();
     formPopups().calculator = calculatorHook;
-    g.calculatorActive = 1;
+    form.calculatorActive = 1;
     fields({{10, 20, 24}});
     edit(kBlanks23, 1, "<F2><Esc>");
     EXPECT_EQ(hooks.calculator, 0);
@@ -526,23 +529,23 @@ TEST_F(FormEngineTest, CalculatorResultIsPastedIntoWideFields) {
 TEST_F(FormEngineTest, SubAccountListPushesAndPopsState) {
     formPopups().subAccountList = subAccountListHook;
     fields({{10, 20, 24}, {12, 20, 24}});
-    g.listShown = 1;
+    toolkit.listShown = 1;
     fill(1, "one");
     edit(kBlanks23, 1, "<F4>x<Enter><Enter>");
     EXPECT_EQ(hooks.subAccounts, 1);
     EXPECT_EQ(hooks.listOpenInside, 1);
     EXPECT_EQ(hooks.entry0, (Field{10, 20, 24}));
-    EXPECT_EQ(g.listOpen, 0);
-    EXPECT_EQ(g.listShown, 1);
-    EXPECT_EQ(g.fieldCount, 2);
-    EXPECT_EQ(g.fieldText[1], "x    ");
+    EXPECT_EQ(form.listOpen, 0);
+    EXPECT_EQ(toolkit.listShown, 1);
+    EXPECT_EQ(form.fieldCount, 2);
+    EXPECT_EQ(form.fieldText[1], "x    ");
 
     struct Case { std::string message; int listOpen; };
     const Case refused[] = {{"!", 0}, {"#", 0}, {kBlanks23, 1}};
     for (const Case& c : refused) {
         SetUp();
         formPopups().subAccountList = subAccountListHook;
-        g.listOpen = c.listOpen;
+        form.listOpen = c.listOpen;
         setSingleField(10, 20, 24);
         edit(c.message, 1, "<F4><Esc>");
         EXPECT_EQ(hooks.subAccounts, 0) << c.message;
@@ -562,29 +565,29 @@ TEST_F(FormEngineTest, CalculatorInsideTheListLeavesTheCallersFieldsIntact) {
     fill(1, "first");
     edit(kBlanks23, 2, "<F4>z<Enter>");
     EXPECT_EQ(hooks.calculator, 1);
-    EXPECT_EQ(g.fieldCount, 2);
-    EXPECT_EQ((Field{g.fieldRow[1], g.fieldFirst[1], g.fieldLast[1]}), (Field{10, 20, 24}));
-    EXPECT_EQ(g.fieldText[1], "first");
-    EXPECT_EQ(g.fieldText[2], "z    ");
+    EXPECT_EQ(form.fieldCount, 2);
+    EXPECT_EQ((Field{form.fieldRow[1], form.fieldFirst[1], form.fieldLast[1]}), (Field{10, 20, 24}));
+    EXPECT_EQ(form.fieldText[1], "first");
+    EXPECT_EQ(form.fieldText[2], "z    ");
 }
 
 TEST_F(FormEngineTest, MainAccountsPopupFramesListsAndRestores) {
     formPopups().showMainAccounts = mainAccountsHook;
-    g.frameShown = 1;
-    g.clockFlag = "N";
+    toolkit.frameShown = 1;
+    settings.clockFlag = "N";
     fields({{10, 20, 24}});
     fill(1, "keep");
-    g.listShown = 1;
+    toolkit.listShown = 1;
     edit(kBlanks23, 1, "<F5>k<Enter>");
     EXPECT_EQ(hooks.mainAccountRows, std::vector<int>{7});
     EXPECT_EQ(hooks.titleInside, "Checking (Main) Account Names");
-    EXPECT_EQ(g.fieldText[1], "keep ");  // the screen came back
+    EXPECT_EQ(form.fieldText[1], "keep ");  // the screen came back
     EXPECT_EQ(screenText(5, 30, 8), "        ");
-    EXPECT_EQ(g.listShown, 1);
+    EXPECT_EQ(toolkit.listShown, 1);
 
     SetUp();
     formPopups().showMainAccounts = mainAccountsHook;
-    g.listOpen = 1;
+    form.listOpen = 1;
     setSingleField(10, 20, 24);
     edit(kBlanks23, 1, "<F5><Esc>");  // no "Press Something" key is taken
     EXPECT_TRUE(hooks.mainAccountRows.empty());
@@ -602,12 +605,12 @@ TEST_F(FormEngineTest, OtherPopupHooks) {
     EXPECT_EQ(hooks.nameList, 1);
     EXPECT_EQ(hooks.memory, 1);
     EXPECT_EQ(hooks.animations, (std::vector<std::pair<int, int>>{{10, 22}}));
-    EXPECT_EQ(g.fieldText[1], "X    ");  // F10 put the cursor back on column 1
+    EXPECT_EQ(form.fieldText[1], "X    ");  // F10 put the cursor back on column 1
 
     SetUp();
     formPopups().help = helpHook;
     formPopups().memoryScreen = memoryHook;
-    g.listOpen = 1;
+    form.listOpen = 1;
     fields({{10, 20, 24}});
     edit(kBlanks23, 1, "<F1><F10><Esc>");
     EXPECT_EQ(hooks.help, 0);
@@ -617,7 +620,7 @@ TEST_F(FormEngineTest, OtherPopupHooks) {
     fields({{10, 20, 24}});
     fill(1, "abcde");
     edit(kBlanks23, 1, "<F1><F2><F3><F4><F5><S-F7><Right><F10>X<Enter>");
-    EXPECT_EQ(g.fieldText[1], "aXbcd");
+    EXPECT_EQ(form.fieldText[1], "aXbcd");
 }
 
 TEST_F(FormEngineTest, ClockShowsOnMinuteChangesOnly) {
@@ -637,9 +640,9 @@ TEST_F(FormEngineTest, ClockShowsOnMinuteChangesOnly) {
     for (const Case& c : cases) {
         SetUp();
         formPopups().nameListNextPage = nameListHook;
-        g.clockFlag = c.flag;
-        g.frameShown = c.frameShown;
-        g.clockEnabled = c.clockEnabled;
+        settings.clockFlag = c.flag;
+        toolkit.frameShown = c.frameShown;
+        form.clockEnabled = c.clockEnabled;
         console->clock.hour = c.hour;
         console->clock.minute = c.minute;
         hooks.clockMinuteAfterF3 = c.minuteAfterF3;
@@ -650,7 +653,7 @@ TEST_F(FormEngineTest, ClockShowsOnMinuteChangesOnly) {
     }
 
     SetUp();
-    g.frameShown = 1;
+    toolkit.frameShown = 1;
     console->clock.hour = 14;
     console->clock.minute = 7;
     console->idlePollsLeft = 2;
@@ -662,13 +665,13 @@ TEST_F(FormEngineTest, ClockShowsOnMinuteChangesOnly) {
 
 TEST_F(FormEngineTest, ReadFieldTextAndSingleField) {
     setSingleField(3, 10, 14);
-    EXPECT_EQ(g.fieldCount, 1);
+    EXPECT_EQ(form.fieldCount, 1);
     PutText(std::string("a\0b", 3), 3, 10, 0, 1);
     EXPECT_EQ(ReadFieldText(1), "a b  ");
-    EXPECT_EQ(g.fieldText[0], "a b  ");
-    g.fieldRow[2] = 25;
-    g.fieldFirst[2] = 79;
-    g.fieldLast[2] = 82;  // cells past the screen read as blanks
+    EXPECT_EQ(form.fieldText[0], "a b  ");
+    form.fieldRow[2] = 25;
+    form.fieldFirst[2] = 79;
+    form.fieldLast[2] = 82;  // cells past the screen read as blanks
     PutText("yz", 25, 79, 0, 1);
     EXPECT_EQ(ReadFieldText(2), "yz  ");
 }

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/settings.h"
+#include "data/name_files.h"
 #include "graph/graph_chart.h"
 #include "graph/graph_legend.h"
+#include "graph/graph_request.h"
 #include "graph_test_support.h"
 
 namespace qv {
@@ -139,9 +142,9 @@ TEST_F(ChartFixture, CaptionDatesFollowTheDateOrder) {
     GraphRequest r = test::request(checkingGraph(), 'D', {test::plot("E", "C")});
     r.start = date(3, 1, 91);
     r.end = date(3, 10, 91);
-    g.dateOrder = 1;
+    settings.dateOrder = 1;
     EXPECT_EQ(chartCaption(r, 9, {}), " Days  from  2/ 3/91 to 10/ 3/91");
-    g.dateOrder = 2;
+    settings.dateOrder = 2;
     EXPECT_EQ(chartCaption(r, 9, {}), " Days  from 91/ 3/ 2 to 91/ 3/10");
 }
 
@@ -194,9 +197,9 @@ struct DrawnChart : ChartFixture {
     void draw(GraphRequest r, long lastBucket) {
         r.diskFile = "REPORT  ";
         graphWork().frame.lastBucket = lastBucket;
-        g.accountNames[1] = "Family Checking";
+        nameFiles.accountNames[1] = "Family Checking";
         DrawChart(r);
-        lines = test::chartLines(readFile(g.dataPath + "REPORT.QVG"), &crlf);
+        lines = test::chartLines(readFile(settings.dataPath + "REPORT.QVG"), &crlf);
     }
     // Column c (1-based) of line i.
     char at(std::size_t i, int c) const { return lines.at(i).at(static_cast<std::size_t>(c - 1)); }
@@ -299,7 +302,7 @@ TEST_F(DrawnChart, EmptyFrameDrawsAnEmptyChart) {
 
 TEST_F(DrawnChart, DiskFileInTheDataPathWithCrLf) {
     std::filesystem::create_directory("data");
-    g.dataPath = "data/";
+    settings.dataPath = "data/";
     GraphRequest r = test::request(investmentGraph(), 'Y', {test::plot("E", "PS", "  ", 'X')});
     r.start = date(1, 1, 88);
     r.end = date(12, 31, 90);
@@ -313,7 +316,7 @@ TEST_F(DrawnChart, DiskFileInTheDataPathWithCrLf) {
     EXPECT_NE(lines[11].find('\xDB'), std::string::npos);
     EXPECT_EQ(lines[11].substr(0, 5), cp(" 10─▐"));
     EXPECT_EQ(lines.back(), "        Dollars per unit time.");
-    EXPECT_EQ(g.lineEnd, "\r");
+    EXPECT_EQ(graphSession.lineEnd, "\r");
     // The chart's tables are cleared after it.
     EXPECT_EQ(graphWork().values[8][1], 0.0f);
 }

@@ -9,6 +9,7 @@
 #include "graph/chart_output.h"
 #include "graph/graph_chart.h"
 #include "graph/graph_gather.h"
+#include "graph/graph_request.h"
 #include "graph_test_support.h"
 #include "screen/macro_files.h"
 #include "screen/toolkit.h"
@@ -197,7 +198,7 @@ TEST_F(GatherFixture, IndexKeptForTheSameAccount) {
     EXPECT_EQ(platform::screenText(12, 29, 19), "Reading entire file");
     EXPECT_EQ(platform::screenText(16, 29, 19), "Records Free: 32695");
     EXPECT_EQ(platform::screenText(19, 29, 24), "Records in time frame: 2");
-    EXPECT_EQ(g.graphIndexAccount, 1);
+    EXPECT_EQ(graphSession.graphIndexAccount, 1);
 
     // The file changes, but the second graph uses the index.
     ClearScreen();
@@ -212,7 +213,7 @@ TEST_F(GatherFixture, IndexKeptForTheSameAccount) {
     ASSERT_TRUE(gather(other, {{'D', 3, 1, 91, 5}}));
     EXPECT_EQ(platform::screenText(12, 29, 19), "Reading entire file");
     EXPECT_EQ(graphWork().values[8][3], 5);
-    EXPECT_EQ(g.graphIndexAccount, 2);
+    EXPECT_EQ(graphSession.graphIndexAccount, 2);
 }
 
 // The status window reaches the terminal before the work it tells of: the

@@ -2,6 +2,7 @@
 // chart, and the chart keys on the screen.
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
 #include "graph/chart_output.h"
 #include "graph/graph_chart.h"
 #include "graph/graph_legend.h"
@@ -86,12 +87,12 @@ struct ScreenLegend : LegendFixture {
 TEST_F(ScreenLegend, EnterShowsTheLegendBox) {
     console->type("<Enter>");
     EXPECT_THROW(DrawChart(r), platform::KeyScriptEnded);
-    EXPECT_EQ(g.helpPages, "34");
+    EXPECT_EQ(toolkit.helpPages, "34");
     EXPECT_EQ(platform::screenText(25, 1, 22), "PRESS SOMETHING       ");
     EXPECT_EQ(platform::screenText(3, 29, 28), cp("█ Entire Account      , C, D"));
     EXPECT_EQ(platform::screenText(4, 29, 25), cp("▒ Group 12            , C"));
     EXPECT_EQ(platform::screenText(9, 29, 23), cp("≡ Yearly  budget levels"));
-    EXPECT_EQ(platform::screenBuffer().at(4, 29).attr, rawAttribute(2, g.colourTable[1]));
+    EXPECT_EQ(platform::screenBuffer().at(4, 29).attr, rawAttribute(2, settings.colourTable[1]));
     // The box runs over rows 2 to p + 8.
     EXPECT_EQ(platform::screenText(2, 27, 1), cp("▐"));
     EXPECT_EQ(platform::screenText(10, 28, 3), cp("▄▄▄"));

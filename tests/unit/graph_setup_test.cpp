@@ -5,8 +5,11 @@
 
 #include <filesystem>
 
+#include "common/settings.h"
 #include "data/data_files.h"
+#include "data/name_files.h"
 #include "frame/startup.h"
+#include "graph/graph_request.h"
 #include "graph/graph_setup.h"
 #include "graph_test_support.h"
 #include "platform/system.h"
@@ -23,7 +26,7 @@ struct SetupFixture : test::ProgramFixture {
     void SetUp() override {
         test::ProgramFixture::SetUp();
         console->clock = {1991, 6, 15, 10, 0, 0};
-        g.subAccountCode = std::string(1, '\1');
+        settings.subAccountCode = std::string(1, '\1');
         releaseGraphIndex();
     }
     void TearDown() override {
@@ -38,17 +41,17 @@ struct SetupFixture : test::ProgramFixture {
     // Types a value into a field's cells, as the user leaves it on screen.
     static void setField(int k, const std::string& text) {
         std::string t = text;
-        t.resize(static_cast<std::size_t>(g.fieldLast[k] - g.fieldFirst[k] + 1), ' ');
-        PutText(t, g.fieldRow[k], g.fieldFirst[k], 0, 1);
+        t.resize(static_cast<std::size_t>(form.fieldLast[k] - form.fieldFirst[k] + 1), ' ');
+        PutText(t, form.fieldRow[k], form.fieldFirst[k], 0, 1);
     }
     // The field texts as the form engine returns them when the form ends.
     static void endForm() {
-        for (int k = 1; k <= g.fieldCount; ++k) g.fieldText[k] = ReadFieldText(k);
+        for (int k = 1; k <= form.fieldCount; ++k) form.fieldText[k] = ReadFieldText(k);
     }
     static std::string message() { return platform::screenText(25, 33, 23); }
     static bool cursorOn(int k) {
         const auto& b = platform::screenBuffer();
-        return b.cursorRow == g.fieldRow[k] && b.cursorColumn == g.fieldFirst[k];
+        return b.cursorRow == form.fieldRow[k] && b.cursorColumn == form.fieldFirst[k];
     }
 };
 
@@ -73,19 +76,19 @@ TEST_F(SetupFixture, PaintedDefaultsOfBothForms) {
         EXPECT_EQ(ReadFieldText(k.field), k.text) << k.kind->extension << " field " << k.field;
     }
     paint(checkingGraph());
-    EXPECT_EQ(g.fieldCount, 68);
+    EXPECT_EQ(form.fieldCount, 68);
     EXPECT_EQ(platform::screenText(5, 3, 29), cp("Macro Name:  [        .CGM] │"));
     EXPECT_EQ(platform::screenText(5, 33, 21), "Account Number:  [ 1]");
     EXPECT_EQ(platform::screenText(20, 33, 16), "Average Balance:");
     EXPECT_EQ(platform::screenText(11, 3, 29), cp("Start Date:      [MM/DD/YY] │"));
     // The colour sample: each number in its own colour.
     EXPECT_EQ(platform::screenText(21, 38, 39), " 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 ");
-    EXPECT_EQ(platform::screenBuffer().at(21, 39).attr, rawAttribute(0, g.colourTable[1]));
-    EXPECT_EQ(platform::screenBuffer().at(21, 75).attr, rawAttribute(15, g.colourTable[1]));
-    EXPECT_EQ(platform::screenBuffer().at(21, 76).attr, rawAttribute(15, g.colourTable[1]));
+    EXPECT_EQ(platform::screenBuffer().at(21, 39).attr, rawAttribute(0, settings.colourTable[1]));
+    EXPECT_EQ(platform::screenBuffer().at(21, 75).attr, rawAttribute(15, settings.colourTable[1]));
+    EXPECT_EQ(platform::screenBuffer().at(21, 76).attr, rawAttribute(15, settings.colourTable[1]));
 
     paint(investmentGraph());
-    EXPECT_EQ(g.fieldCount, 62);
+    EXPECT_EQ(form.fieldCount, 62);
     EXPECT_EQ(platform::screenText(5, 3, 29), cp("Macro Name:  [        .IGM] │"));
     EXPECT_EQ(platform::screenText(8, 31, 48), cp("│ Select Investment Account or E for entire file"));
     EXPECT_EQ(platform::screenText(15, 33, 20), "Interest (rollover):");
@@ -93,7 +96,7 @@ TEST_F(SetupFixture, PaintedDefaultsOfBothForms) {
 }
 
 TEST_F(SetupFixture, AllSubAccountsShowAll) {
-    g.subAccountCode = std::string(1, '\0');
+    settings.subAccountCode = std::string(1, '\0');
     paint(checkingGraph());
     EXPECT_EQ(ReadFieldText(16), "ALL");
 }
@@ -251,7 +254,7 @@ TEST_F(SetupFixture, PassingSetupsMakeTheRequest) {
 
 TEST_F(SetupFixture, EscLeavesTheGraph) {
     paint(checkingGraph());
-    g.fieldText[1] = std::string(1, kEscMark);
+    form.fieldText[1] = std::string(1, kEscMark);
     GraphRequest r;
     EXPECT_EQ(checkGraphSetup(checkingGraph(), r), SetupCheck::Leave);
 }
@@ -273,7 +276,7 @@ TEST_F(SetupFixture, BadGroupShowsTheGroupList) {
     endForm();
     console->type("<Esc>");
     EXPECT_THROW(checkGraphSetup(checkingGraph(), r), platform::KeyScriptEnded);
-    EXPECT_EQ(g.fieldCount, 68);
+    EXPECT_EQ(form.fieldCount, 68);
     EXPECT_TRUE(cursorOn(22));
     EXPECT_NE(platform::screenText(25, 4, 19), "PRESS Esc TO RETURN");
     EXPECT_EQ(platform::screenRow(13).find("Groceries"), std::string::npos);
@@ -285,7 +288,7 @@ TEST_F(SetupFixture, ListQvgListsTheChartFiles) {
         commands.push_back(what + " " + arg);
         return 0;
     });
-    g.dataPath = "data/";
+    settings.dataPath = "data/";
     paint(checkingGraph());
     setField(11, "listqvg");
     endForm();
@@ -330,10 +333,10 @@ TEST_F(SetupFixture, DispatchedGraphWithAMacro) {
         macro += "\"" + line + "\"\r\n";
     }
     writeFile("MY1.CGM", macro);
-    g.activeAccount = 1;
-    g.accountNumberText = "1";
-    g.accountNames[2] = "Home Business";
-    g.pendingCode = "PC";
+    settings.activeAccount = 1;
+    settings.accountNumberText = "1";
+    nameFiles.accountNames[2] = "Home Business";
+    dispatch.pendingCode = "PC";
     console->type("<Left>my-1<F9><F9><Esc>");
     dispatchOnce();
 
@@ -353,9 +356,9 @@ TEST_F(SetupFixture, DispatchedGraphWithAMacro) {
     EXPECT_EQ(saved[67], "\" \"");
     EXPECT_EQ(saved[68], "\"kept 69\"");
     EXPECT_EQ(saved[69], "\"kept 70\"");
-    EXPECT_EQ(g.activeAccount, 1);
-    EXPECT_EQ(g.accountNumberText, "1");
-    EXPECT_EQ(g.frameShown, 1);
+    EXPECT_EQ(settings.activeAccount, 1);
+    EXPECT_EQ(settings.accountNumberText, "1");
+    EXPECT_EQ(toolkit.frameShown, 1);
     EXPECT_EQ(graphWork().index.dateKey.size(), 0u);
 }
 
@@ -363,7 +366,7 @@ TEST_F(SetupFixture, DispatchedGraphWithAMacro) {
 // the graph is drawn; the second graph of the same account uses the index.
 TEST_F(SetupFixture, NewMacroAndGraphAfterGraph) {
     writeFile("7INVEST.DAT", test::dataImage({{'P', 3, 10, 91, 45, 1, 0, 'N', 0, 2}}));
-    g.pendingCode = "PI";
+    dispatch.pendingCode = "PI";
     // First graph: new macro NEW, output to the screen, legend and back.
     // Second graph: the same, with the index kept; then Esc.
     console->type("<Left>new<F9><F9><Esc><F9><Esc><Esc>");
@@ -371,7 +374,7 @@ TEST_F(SetupFixture, NewMacroAndGraphAfterGraph) {
     EXPECT_TRUE(console->keys.empty());
     EXPECT_TRUE(std::filesystem::exists("NEW.IGM"));
     EXPECT_EQ(test::chartLines(readFile("NEW.IGM")).size(), 62u);
-    EXPECT_EQ(g.graphIndexAccount, 99);
+    EXPECT_EQ(graphSession.graphIndexAccount, 99);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "data/name_files.h"
 #include "data/record.h"
-#include "frame/program_state.h"
 #include "graph/graph_request.h"
 #include "platform/glyphs.h"
 #include "test_support.h"

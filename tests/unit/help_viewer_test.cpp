@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/program_state.h"
+#include "common/settings.h"
 #include "mkhelp_compiler.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
@@ -212,7 +212,7 @@ struct HelpViewerTest : test::ProgramFixture {
 
     void SetUp() override {
         test::ProgramFixture::SetUp();
-        g.frameShown = 1;
+        toolkit.frameShown = 1;
         // Pages 1 to 51: each says which page it is, so the screen shows
         // which record was read.
         std::vector<mkhelp::PageSource> pages;
@@ -244,7 +244,7 @@ struct HelpViewerTest : test::ProgramFixture {
 };
 
 TEST_F(HelpViewerTest, ShowsThePagesOfTheScreenThenTheGeneralOnes) {
-    g.helpPages = "06";
+    toolkit.helpPages = "06";
     ASSERT_FALSE(view(""));
     EXPECT_EQ(pageLine(), " This is page 6     ");
     EXPECT_EQ(screenText(25, 3, 11), "Page 1 of 4");
@@ -274,7 +274,7 @@ TEST_F(HelpViewerTest, PageKeysAndTheirTones) {
         {"<F1><Down>x", " This is page 6     ", {}},
     };
     for (const Case& c : cases) {
-        g.helpPages = "06";
+        toolkit.helpPages = "06";
         ASSERT_FALSE(view(c.keys)) << c.keys;
         EXPECT_EQ(pageLine(), c.line) << c.keys;
         EXPECT_EQ(console->tones, c.tones) << c.keys;
@@ -282,7 +282,7 @@ TEST_F(HelpViewerTest, PageKeysAndTheirTones) {
 }
 
 TEST_F(HelpViewerTest, FrameAndColours) {
-    g.helpPages = "";
+    toolkit.helpPages = "";
     ASSERT_FALSE(view(""));
     const auto viewer = attributeOf(6, 7);
     const auto status = attributeOf(3, 4);
@@ -303,15 +303,15 @@ TEST_F(HelpViewerTest, FrameAndColours) {
 }
 
 TEST_F(HelpViewerTest, EscPutsTheScreenBackExactly) {
-    g.helpPages = "06";
+    toolkit.helpPages = "06";
     const auto before = screenBuffer().cells;
     ASSERT_TRUE(view("<PgDn><PgDn><Esc>"));
     EXPECT_TRUE(screenBuffer().cells == before);
 }
 
 TEST_F(HelpViewerTest, MissingHelpFileWarnsAndRestores) {
-    g.systemPath = "elsewhere/";
-    g.helpPages = "06";
+    settings.systemPath = "elsewhere/";
+    toolkit.helpPages = "06";
     const auto before = screenBuffer().cells;
     ASSERT_FALSE(view(""));
     EXPECT_EQ(screenText(11, 28, 31), "Help file wasn't found.  Please");
@@ -327,8 +327,8 @@ TEST_F(HelpViewerTest, ReadsTheHelpFileOfTheSystemPath) {
     std::string other = helpFile;
     other[5 * kHelpRecordSize + 10] = 'X';  // page 6, "This is page 6" -> "This is pXge 6"
     writeFile("sys/QUORVALE.HLP", other);
-    g.systemPath = "sys/";
-    g.helpPages = "06";
+    settings.systemPath = "sys/";
+    toolkit.helpPages = "06";
     ASSERT_FALSE(view(""));
     EXPECT_EQ(pageLine(), " This is pXge 6     ");
 }
@@ -353,7 +353,7 @@ TEST_F(HelpViewerTest, ShortEmptyAndOverrunFilesShowWhatTheBufferHolds) {
     };
     for (const Case& c : cases) {
         writeFile("QUORVALE.HLP", c.file);
-        g.helpPages = c.pages;
+        toolkit.helpPages = c.pages;
         ASSERT_FALSE(view(c.keys)) << c.what;
         EXPECT_EQ(pageLine(), c.line) << c.what;
     }
@@ -361,7 +361,7 @@ TEST_F(HelpViewerTest, ShortEmptyAndOverrunFilesShowWhatTheBufferHolds) {
 
 TEST_F(HelpViewerTest, F1InAFormOpensTheViewerAndTheFormGoesOn) {
     installHelpViewer();
-    g.helpPages = "06";
+    toolkit.helpPages = "06";
     setSingleField(10, 5, 9);
     console->type("<F1><PgDn><Esc>ab<Enter>");
     int field = 1;

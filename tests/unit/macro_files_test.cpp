@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/memory_backend.h"
 #include "platform/system.h"
@@ -105,17 +107,17 @@ struct MacroFiles : test::ProgramFixture {
     // `count` fields of `width` columns, eight to a row from row 3, each
     // showing its initial text ("F" + number unless given).
     static void setFields(int count, int width, const std::string& initial = "") {
-        g.fieldCount = count;
+        form.fieldCount = count;
         for (int k = 1; k <= count; ++k) {
-            g.fieldRow[k] = 3 + (k - 1) / 8;
-            g.fieldFirst[k] = 2 + ((k - 1) % 8) * 9;
-            g.fieldLast[k] = g.fieldFirst[k] + width - 1;
+            form.fieldRow[k] = 3 + (k - 1) / 8;
+            form.fieldFirst[k] = 2 + ((k - 1) % 8) * 9;
+            form.fieldLast[k] = form.fieldFirst[k] + width - 1;
             putField(k, initial.empty() ? "F" + std::to_string(k) : initial);
         }
     }
     static void putField(int k, const std::string& text) {
-        PutText(padded(text, static_cast<std::size_t>(g.fieldLast[k] - g.fieldFirst[k] + 1)), g.fieldRow[k],
-                g.fieldFirst[k], 0, 1);
+        PutText(padded(text, static_cast<std::size_t>(form.fieldLast[k] - form.fieldFirst[k] + 1)), form.fieldRow[k],
+                form.fieldFirst[k], 0, 1);
     }
     static std::string fieldShown(int k) { return ReadFieldText(k); }
     bool sawOnBottomRow(const std::string& text) const {
@@ -145,7 +147,7 @@ TEST_F(MacroFiles, SaveReplacesTheFormsLinesAndKeepsTheRest) {
     for (const Case& c : cases) {
         setFields(c.fields, 8);
         writeFile("SETUP.CFM", quotedLines(numbered("L", c.fileLines)));
-        g.macroName = "SETUP";
+        macros.macroName = "SETUP";
         int mode = 2;
         FormMacroFile(mode, c.offset, ".CFM", 1);
         const std::vector<std::string> lines = linesOf(readFile("SETUP.CFM"));
@@ -160,7 +162,7 @@ TEST_F(MacroFiles, SaveReplacesTheFormsLinesAndKeepsTheRest) {
             EXPECT_EQ(lines[i - 1], "\"" + expected + "\"") << c.what << ", line " << i;
         }
         EXPECT_EQ(mode, 2);
-        EXPECT_EQ(g.macroName, "SETUP");
+        EXPECT_EQ(macros.macroName, "SETUP");
     }
 }
 
@@ -169,9 +171,9 @@ TEST_F(MacroFiles, SaveTakesTheFieldsAsShownWithoutQuotes) {
     putField(1, "A\"B");
     putField(2, "\"\"\"");
     putField(3, "");
-    PutText(std::string(1, '\0'), 3, g.fieldFirst[3], 0, 1);  // character 0 reads as a blank
+    PutText(std::string(1, '\0'), 3, form.fieldFirst[3], 0, 1);  // character 0 reads as a blank
     writeFile("Q.CGM", "");
-    g.macroName = "Q";
+    macros.macroName = "Q";
     int mode = 2;
     FormMacroFile(mode, 0, ".CGM", 1);
     EXPECT_EQ(readFile("Q.CGM"), "\"AB   \"\r\n\"   \"\r\n\"      \"\r\n");
@@ -194,7 +196,7 @@ TEST_F(MacroFiles, SaveKeepsOddLinesBeyondTheForm) {
     for (const Case& c : cases) {
         setFields(1, 2, "zz");
         writeFile("ODD.CGM", c.file);
-        g.macroName = "ODD";
+        macros.macroName = "ODD";
         int mode = 2;
         FormMacroFile(mode, 0, ".CGM", 1);
         EXPECT_EQ(readFile("ODD.CGM"), "\"zz\"\r\n" + c.after) << c.what;
@@ -204,7 +206,7 @@ TEST_F(MacroFiles, SaveKeepsOddLinesBeyondTheForm) {
 TEST_F(MacroFiles, LongLinesAndLongFilesSaveWithoutHarm) {
     setFields(2, 4);
     writeFile("BIG.CGM", quotedLines({"x", std::string(100 * 1024, 'A'), "tail"}));
-    g.macroName = "BIG";
+    macros.macroName = "BIG";
     int mode = 2;
     FormMacroFile(mode, 0, ".CGM", 1);
     const std::vector<std::string> lines = linesOf(readFile("BIG.CGM"));
@@ -217,12 +219,12 @@ TEST_F(MacroFiles, LongLinesAndLongFilesSaveWithoutHarm) {
 TEST_F(MacroFiles, NothingIsSavedWithoutAFileOrAName) {
     setFields(2, 4);
     int mode = 2;
-    g.macroName = "GONE";
+    macros.macroName = "GONE";
     FormMacroFile(mode, 0, ".CGM", 1);
     EXPECT_FALSE(std::filesystem::exists("GONE.CGM"));
 
     writeFile(".CGM", "\"old\"\r\n");
-    g.macroName.clear();
+    macros.macroName.clear();
     FormMacroFile(mode, 0, ".CGM", 1);
     EXPECT_EQ(readFile(".CGM"), "\"old\"\r\n");
     EXPECT_TRUE(bottomRows.empty()) << "a message waited for a key";
@@ -231,12 +233,12 @@ TEST_F(MacroFiles, NothingIsSavedWithoutAFileOrAName) {
 TEST_F(MacroFiles, AFileDeletedAfterTheLoadIsNotSavedAgain) {
     setFields(2, 8);
     putField(1, "keep");
-    g.fieldText[1] = padded("keep", 8);
+    form.fieldText[1] = padded("keep", 8);
     writeFile("KEEP.IGM", quotedLines({"KEEP", "v2"}));
     console->type("<End>");
     int mode = 1;
     FormMacroFile(mode, 0, ".IGM", 1);
-    EXPECT_EQ(g.macroName, "KEEP");
+    EXPECT_EQ(macros.macroName, "KEEP");
     std::filesystem::remove("KEEP.IGM");
     mode = 2;
     FormMacroFile(mode, 0, ".IGM", 1);
@@ -249,7 +251,7 @@ TEST_F(MacroFiles, ASaveThatCannotBeWrittenLeavesTheOldFile) {
     // No temporary name beside it can exist: the longest name allowed.
     const std::string stem(251, 'M');
     writeFile(stem + ".CGM", old);
-    g.macroName = stem;
+    macros.macroName = stem;
     int mode = 2;
     FormMacroFile(mode, 0, ".CGM", 1);
     EXPECT_EQ(readFile(stem + ".CGM"), old);
@@ -264,7 +266,7 @@ TEST_F(MacroFiles, AReadOnlyMacroIsNotSaved) {
     const std::string old = quotedLines({"one", "two", "three"});
     writeFile("RO.CGM", old);
     ::chmod("RO.CGM", 0444);
-    g.macroName = "RO";
+    macros.macroName = "RO";
     int mode = 2;
     FormMacroFile(mode, 0, ".CGM", 1);
     EXPECT_EQ(readFile("RO.CGM"), old);
@@ -296,7 +298,7 @@ TEST_F(MacroFiles, LoadWritesValuesIntoTheFieldsCutToTheirWidth) {
     for (const Case& c : cases) {
         setFields(3, 5, "xxxxx");
         writeFile("LOAD.CGM", c.file);
-        g.macroName = "LOAD";
+        macros.macroName = "LOAD";
         int mode = 0;
         FormMacroFile(mode, c.offset, ".CGM", 1);
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(fieldShown(k), c.shown[k - 1]) << c.what << ", field " << k;
@@ -311,27 +313,27 @@ TEST_F(MacroFiles, LoadWritesValuesIntoTheFieldsCutToTheirWidth) {
 TEST_F(MacroFiles, AnExistingMacroIsLoadedAndTheFormRunsAgain) {
     setFields(3, 8);
     putField(1, "mymac");
-    g.fieldText[1] = padded("mymac", 8);
+    form.fieldText[1] = padded("mymac", 8);
     writeFile("MYMAC.CGM", quotedLines({"MYMAC", "v2", "v3", "line 4 stays"}));
     console->type("<End>");
     int mode = 1;
     FormMacroFile(mode, 0, ".CGM", 1);
-    EXPECT_EQ(g.macroName, "MYMAC");
+    EXPECT_EQ(macros.macroName, "MYMAC");
     EXPECT_TRUE(sawOnBottomRow("ENTER/CHANGE DATA"));
     EXPECT_EQ(bottomRows.size(), 1u);  // one more pass, then the loaded macro stands
-    EXPECT_EQ(g.fieldText[2], padded("v2", 8));
-    EXPECT_EQ(g.fieldText[3], padded("v3", 8));
+    EXPECT_EQ(form.fieldText[2], padded("v2", 8));
+    EXPECT_EQ(form.fieldText[3], padded("v3", 8));
     EXPECT_EQ(readFile("MYMAC.CGM"), quotedLines({"MYMAC", "v2", "v3", "line 4 stays"}));
 }
 
 TEST_F(MacroFiles, ANewNameCreatesAnEmptyMacro) {
     setFields(2, 8);
     putField(1, "New_1");
-    g.fieldText[1] = padded("New_1", 8);
+    form.fieldText[1] = padded("New_1", 8);
     console->type("<End>");
     int mode = 1;
     FormMacroFile(mode, 0, ".IGM", 1);
-    EXPECT_EQ(g.macroName, "NEW_1");
+    EXPECT_EQ(macros.macroName, "NEW_1");
     EXPECT_TRUE(std::filesystem::exists("NEW_1.IGM"));
     EXPECT_EQ(readFile("NEW_1.IGM"), "");
     EXPECT_TRUE(sawOnBottomRow("ENTER/CHANGE DATA"));
@@ -341,13 +343,13 @@ TEST_F(MacroFiles, ANewNameCreatesAnEmptyMacro) {
 TEST_F(MacroFiles, ALoadedMacroSavedUnderANewName) {
     setFields(2, 8);
     putField(1, "A");
-    g.fieldText[1] = padded("A", 8);
+    form.fieldText[1] = padded("A", 8);
     writeFile("A.CGM", quotedLines({"A", "from a"}));
     // The rerun form: a new name typed over field 1, accepted twice.
     console->type("b<End><End>");
     int mode = 1;
     FormMacroFile(mode, 0, ".CGM", 1);
-    EXPECT_EQ(g.macroName, "B");
+    EXPECT_EQ(macros.macroName, "B");
     EXPECT_EQ(bottomRows.size(), 3u);  // "b" and End in the first rerun, End in the second
     mode = 2;
     FormMacroFile(mode, 0, ".CGM", 1);
@@ -373,11 +375,11 @@ TEST_F(MacroFiles, BlankNamesAndEscClearTheName) {
     for (const Case& c : cases) {
         setFields(2, 8);
         writeFile("OLD.CGM", quotedLines({"OLD", "old"}));
-        g.fieldText[1] = c.field1;
-        g.macroName = "OLD";
+        form.fieldText[1] = c.field1;
+        macros.macroName = "OLD";
         int mode = c.mode;
         FormMacroFile(mode, 0, ".CGM", 1);
-        EXPECT_EQ(g.macroName, "") << c.what;
+        EXPECT_EQ(macros.macroName, "") << c.what;
         EXPECT_EQ(fieldShown(2), padded("F2", 8)) << c.what;
         EXPECT_EQ(readFile("OLD.CGM"), quotedLines({"OLD", "old"})) << c.what;
     }
@@ -386,10 +388,10 @@ TEST_F(MacroFiles, BlankNamesAndEscClearTheName) {
 
 TEST_F(MacroFiles, ListmacListsThisKindAndRunsTheFormAgain) {
     recordCommands();
-    g.dataPath = "data dir/";
+    settings.dataPath = "data dir/";
     setFields(2, 8);
     putField(1, "listmac");
-    g.fieldText[1] = padded("listmac", 8);
+    form.fieldText[1] = padded("listmac", 8);
     const std::string formBefore = screenRow(3);
     // A key for the listing, then Esc in the form run again.
     console->type("x<Esc>");
@@ -401,17 +403,17 @@ TEST_F(MacroFiles, ListmacListsThisKindAndRunsTheFormAgain) {
     EXPECT_EQ(bottomRows[0].substr(0, 15), "PRESS SOMETHING");
     EXPECT_NE(bottomRows[1].find("ENTER/CHANGE DATA"), std::string::npos);
     EXPECT_EQ(screenRow(3), formBefore);
-    EXPECT_EQ(g.macroName, "");
+    EXPECT_EQ(macros.macroName, "");
 }
 
 TEST_F(MacroFiles, ListmacShowsTheMacroFilesOfTheDataPath) {
     std::filesystem::create_directory("data");
-    g.dataPath = "data/";
+    settings.dataPath = "data/";
     writeFile("data/FIRST.CGM", "");
     writeFile("data/SECOND.CGM", "");
     writeFile("data/OTHER.IGM", "");
     setFields(2, 8);
-    g.fieldText[1] = padded("LISTMAC", 8);
+    form.fieldText[1] = padded("LISTMAC", 8);
     console->type("x<Esc>");
     int mode = 1;
     FormMacroFile(mode, 0, ".CGM", 1);
@@ -426,44 +428,44 @@ TEST_F(MacroFiles, ListmacShowsTheMacroFilesOfTheDataPath) {
 TEST_F(MacroFiles, CheckFormatLoadsBothPages) {
     setFields(9, 8);
     writeFile("CHEKFORM.CFM", quotedLines(numbered("L", 90)));
-    g.fieldText[9] = std::string(8, ' ');
+    form.fieldText[9] = std::string(8, ' ');
     int mode = 3;
     FormMacroFile(mode, 0, ".CFM", 9);
     EXPECT_EQ(mode, 3);
-    EXPECT_EQ(g.macroName, "CHEKFORM");
-    for (int k = 1; k <= 67; ++k) EXPECT_EQ(g.fieldText[k], "L" + std::to_string(k)) << k;
-    for (int k = 1; k <= 16; ++k) EXPECT_EQ(g.secondPageTexts[k], "L" + std::to_string(67 + k)) << k;
-    EXPECT_EQ(g.fieldText[68], "");
+    EXPECT_EQ(macros.macroName, "CHEKFORM");
+    for (int k = 1; k <= 67; ++k) EXPECT_EQ(form.fieldText[k], "L" + std::to_string(k)) << k;
+    for (int k = 1; k <= 16; ++k) EXPECT_EQ(macros.secondPageTexts[k], "L" + std::to_string(67 + k)) << k;
+    EXPECT_EQ(form.fieldText[68], "");
     EXPECT_TRUE(bottomRows.empty());
 
     // A short format fills what it has.
     writeFile("SHORT.CFM", quotedLines({"S1", "S2"}));
-    g.secondPageTexts = {};
-    g.fieldText[3] = "kept";
-    g.fieldText[9] = "short";
+    macros.secondPageTexts = {};
+    form.fieldText[3] = "kept";
+    form.fieldText[9] = "short";
     FormMacroFile(mode, 0, ".CFM", 9);
     EXPECT_EQ(mode, 3);
-    EXPECT_EQ(g.fieldText[1], "S1");
-    EXPECT_EQ(g.fieldText[2], "S2");
-    EXPECT_EQ(g.fieldText[3], "kept");
-    EXPECT_EQ(g.secondPageTexts[1], "");
+    EXPECT_EQ(form.fieldText[1], "S1");
+    EXPECT_EQ(form.fieldText[2], "S2");
+    EXPECT_EQ(form.fieldText[3], "kept");
+    EXPECT_EQ(macros.secondPageTexts[1], "");
 }
 
 TEST_F(MacroFiles, MissingCheckFormatWarnsAndGivesMode4) {
     setFields(1, 8);
-    g.fieldText[1] = "nosuch  ";
+    form.fieldText[1] = "nosuch  ";
     console->type("x");
     int mode = 3;
     FormMacroFile(mode, 0, ".CFM", 1);
     EXPECT_EQ(mode, 4);
-    EXPECT_EQ(g.macroName, "NOSUCH");
+    EXPECT_EQ(macros.macroName, "NOSUCH");
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_NE(screens[0].find("No macro found.  Try again or"), std::string::npos);
     EXPECT_NE(screens[0].find("make new macro (configuration)."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("NOSUCH.CFM"));
 
     recordCommands();
-    g.fieldText[1] = "LISTMAC ";
+    form.fieldText[1] = "LISTMAC ";
     mode = 3;
     console->type("x");
     FormMacroFile(mode, 0, ".CFM", 1);
@@ -521,7 +523,7 @@ struct SubAccountList : MacroFiles {
 
 TEST_F(SubAccountList, RowsShowTheStartRecords) {
     makeAccounts(2);
-    g.moneyCharacter = '$';
+    settings.moneyCharacter = '$';
     runList("");
     const std::string header = "No.    SubAccount Name        Balance     Balance Date  Warning  Last Check";
     EXPECT_EQ(screenText(5, 2, static_cast<int>(header.size())), header);
@@ -531,7 +533,7 @@ TEST_F(SubAccountList, RowsShowTheStartRecords) {
                            (col >= 44 && col <= 55) || (col >= 58 && col <= 64) || (col >= 67 && col <= 76);
         EXPECT_EQ(underline[static_cast<std::size_t>(col - 1)] == '\xC4', under) << "column " << col;
     }
-    g.balanceDate = "03/15/24";
+    dataFiles.balanceDate = "03/15/24";
     const std::string date = padded(FormatDate(6), 9);
     EXPECT_EQ(screenText(7, 2, 74),
               "  1  Sub 1                 $     100.50     " + date + "   $     1    " + "   1001");
@@ -584,7 +586,7 @@ TEST_F(SubAccountList, NoSubAccounts) {
         bottomRows.clear();
         std::filesystem::remove("7SUBNM1.DAT");
         if (c.nameFile) makeAccounts(0);
-        g.subNameCount = c.countBefore;
+        nameFiles.subNameCount = c.countBefore;
         runList("<PgDn>");
         EXPECT_EQ(numbersShown(), range(1, 0)) << c.what;
         EXPECT_EQ(screenText(25, 1, 27), "Done.  PgUp or Esc to quit ") << c.what;
@@ -595,21 +597,21 @@ TEST_F(SubAccountList, NoSubAccounts) {
 
 TEST_F(SubAccountList, EscPutsTheFormAndTheActiveAccountBack) {
     makeAccounts(3);
-    g.balance = 42.25;
-    g.balanceDate = "01/02/03";
-    g.lastCheckNumber = 77;
-    g.warningLevel = 5;
+    dataFiles.balance = 42.25;
+    dataFiles.balanceDate = "01/02/03";
+    dataFiles.lastCheckNumber = 77;
+    dataFiles.warningLevel = 5;
     PutText("the form", 10, 10, 0, 1);
     const auto before = screenBuffer().cells;
     console->type("<Esc>");
     ShowSubAccountList();
     EXPECT_EQ(screenBuffer().cells, before);
-    EXPECT_EQ(g.loadedList, groupList(1));
-    EXPECT_EQ(g.names[3], padded("Groceries", 20));
-    EXPECT_EQ(g.balance, 42.25);
-    EXPECT_EQ(g.balanceDate, "01/02/03");
-    EXPECT_EQ(g.lastCheckNumber, 77);
-    EXPECT_EQ(g.warningLevel, 5);
+    EXPECT_EQ(nameFiles.loadedList, groupList(1));
+    EXPECT_EQ(nameFiles.names[3], padded("Groceries", 20));
+    EXPECT_EQ(dataFiles.balance, 42.25);
+    EXPECT_EQ(dataFiles.balanceDate, "01/02/03");
+    EXPECT_EQ(dataFiles.lastCheckNumber, 77);
+    EXPECT_EQ(dataFiles.warningLevel, 5);
 }
 
 // F4 from a form; inside the list F4, F5 and F10 stay shut.
@@ -622,9 +624,9 @@ TEST_F(SubAccountList, FromAFormThroughF4) {
     int field = 1;
     EditForm("", field);
     formPopups() = saved;
-    EXPECT_EQ(g.fieldText[1], padded("ab", 8));
-    EXPECT_EQ(g.fieldCount, 2);
-    EXPECT_EQ(g.listOpen, 0);
+    EXPECT_EQ(form.fieldText[1], padded("ab", 8));
+    EXPECT_EQ(form.fieldCount, 2);
+    EXPECT_EQ(form.listOpen, 0);
     // The list's page waited for the three keys; nothing else opened on it.
     int listScreens = 0;
     for (const auto& s : screens)

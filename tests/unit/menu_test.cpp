@@ -3,10 +3,11 @@
 #include <array>
 #include <string>
 
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"
+#include "screen/form_engine.h"
 #include "screen/menu.h"
 #include "screen/toolkit.h"
 
@@ -26,16 +27,16 @@ struct MenuTest : ::testing::Test {
     void SetUp() override {
         resetProgramState();
         console = &platform::installMemoryConsole();
-        g.frameShown = 1;
-        g.programLabel = kProgramLabel;
-        g.accountLabel = kAccountLabel;
-        g.screenTitle = productBanner();  // as every earlier frame leaves it
+        toolkit.frameShown = 1;
+        toolkit.programLabel = kProgramLabel;
+        toolkit.accountLabel = kAccountLabel;
+        toolkit.screenTitle = productBanner();  // as every earlier frame leaves it
     }
 
     // Runs the menu on the keys; true when it returned a code, false when it
     // was still waiting for a key at the end of the script.
     bool run(const std::string& letter, const std::string& keys) {
-        g.menuLetter = letter;
+        toolkit.menuLetter = letter;
         console->keys.clear();
         console->type(keys);
         try {
@@ -126,7 +127,7 @@ TEST_F(MenuTest, FamilyMenus) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chosen(c.letter, c.keys), c.code) << c.letter << " " << c.keys;
-        EXPECT_EQ(g.menuLetter, c.letterAfter) << c.letter << " " << c.keys;
+        EXPECT_EQ(toolkit.menuLetter, c.letterAfter) << c.letter << " " << c.keys;
     }
 }
 
@@ -134,11 +135,11 @@ TEST_F(MenuTest, StartModeOnlyRecordsTheMenuLetter) {
     struct Case { const char* text; const char* letter; };
     const Case cases[] = {{"FCA", "C"}, {"SUE", "U"}, {"DPC", "P"}, {"F", ""}};
     for (const auto& c : cases) {
-        g.menuLetter = "Q";
+        toolkit.menuLetter = "Q";
         reply() = "xy";
         screenBuffer() = platform::ScreenBuffer{};
         RunMenu(1, c.text, 1);
-        EXPECT_EQ(g.menuLetter, c.letter) << c.text;
+        EXPECT_EQ(toolkit.menuLetter, c.letter) << c.text;
         EXPECT_EQ(reply(), "xy") << c.text;
         EXPECT_EQ(screenRow(5), std::string(80, ' ')) << c.text;
     }
@@ -182,7 +183,7 @@ TEST_F(MenuTest, GoldenUtilitiesMenu) {
     }
     EXPECT_EQ(screenText(23, 52, 4), (std::string{26, 25, 24, 27}));
     EXPECT_EQ(screenText(2, 3, 20), kProgramLabel);
-    EXPECT_EQ(g.helpPages, "464748");
+    EXPECT_EQ(toolkit.helpPages, "464748");
 }
 
 TEST_F(MenuTest, HighlightMovesAndShowsTheItemsHelpLine) {
@@ -235,7 +236,7 @@ TEST_F(MenuTest, GroupMenuOpensBesideItsItemAndQuitLeavesNoTrace) {
 
     const auto afterQuit = screenAfter("C", "gq");
     EXPECT_EQ(firstDifference(afterQuit, fresh), "");
-    EXPECT_EQ(g.menuLetter, "C");
+    EXPECT_EQ(toolkit.menuLetter, "C");
 }
 
 TEST_F(MenuTest, FamilyQuitRestoresTheParentScreenExactly) {
@@ -260,7 +261,7 @@ TEST_F(MenuTest, SubAccountMenuReplacesTheNewAccountMenu) {
     for (int r = 11; r <= 17; ++r)
         EXPECT_EQ(screenText(r, 39, 14), std::string(14, ' ')) << "row " << r;
     for (int c = 39; c <= 53; ++c) EXPECT_EQ(attrAt(13, c), attributeOf(0, 1)) << "col " << c;
-    EXPECT_EQ(g.menuLetter, "M");
+    EXPECT_EQ(toolkit.menuLetter, "M");
 }
 
 TEST_F(MenuTest, SwitchingMainMenusErasesThePreviousPullDown) {

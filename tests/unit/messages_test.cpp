@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
+#include "data/data_files.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"
@@ -75,11 +77,11 @@ TEST_F(MessagesTest, ReportErrorKindsAndScreens) {
         console->tones.clear();
         console->keys.clear();
         console->type("x");
-        g.errorLevel = 3;
+        errors.errorLevel = 3;
 
         ReportError(c.number, c.location);
 
-        EXPECT_EQ(g.errorLevel, c.level);
+        EXPECT_EQ(errors.errorLevel, c.level);
         EXPECT_EQ(screenBuffer().cells, before.cells) << "screen not put back";
         if (!c.shown) {
             EXPECT_TRUE(console->tones.empty());
@@ -133,7 +135,7 @@ TEST_F(MessagesTest, DetailShowsBetweenTheLocationAndTheMessage) {
         console->keys.clear();
         console->type("x");
         ReportError(c.number, 5305, c.detail);
-        EXPECT_EQ(g.errorLevel, messageFor(c.number).kind == MessageKind::Warning ? 1 : 0);
+        EXPECT_EQ(errors.errorLevel, messageFor(c.number).kind == MessageKind::Warning ? 1 : 0);
         EXPECT_EQ(screenBuffer().cells, before.cells) << "screen not put back";
         ASSERT_EQ(console->shots.size(), 1u);
         const auto& shot = console->shots[0];
@@ -151,7 +153,7 @@ TEST_F(MessagesTest, DetailShowsBetweenTheLocationAndTheMessage) {
     console->type("x");
     ReportError(53, 1, "lp: not shown");
     EXPECT_TRUE(console->shots.empty());
-    EXPECT_EQ(g.errorLevel, 1);
+    EXPECT_EQ(errors.errorLevel, 1);
 }
 
 TEST_F(MessagesTest, SideEffectsOnPathsAndFiles) {
@@ -161,19 +163,20 @@ TEST_F(MessagesTest, SideEffectsOnPathsAndFiles) {
         {54, false, true}, {55, false, true}, {57, false, false}, {53, false, false},
     };
     for (const auto& c : cases) {
-        g.dataPath = "data/";
-        g.systemPath = "prog/";
+        settings.dataPath = "data/";
+        settings.systemPath = "prog/";
         // Any ordinary file will do: the program's own.
         for (int n = 1; n <= 4; ++n) {
-            platform::closeFile(g.files[n]);
-            ASSERT_EQ(platform::openFile(g.files[n], "/proc/self/exe", platform::OpenMode::Input), 0);
+            platform::closeFile(dataFiles.files[n]);
+            ASSERT_EQ(platform::openFile(dataFiles.files[n], "/proc/self/exe", platform::OpenMode::Input), 0);
         }
         console->keys.clear();
         console->type("x");
         ReportError(c.number, 1);
-        EXPECT_EQ(g.dataPath.empty(), c.emptiesPaths) << c.number;
-        EXPECT_EQ(g.systemPath.empty(), c.emptiesPaths) << c.number;
-        for (int n = 1; n <= 4; ++n) EXPECT_EQ(!g.files[n].isOpen(), c.closesFiles) << c.number << " file " << n;
+        EXPECT_EQ(settings.dataPath.empty(), c.emptiesPaths) << c.number;
+        EXPECT_EQ(settings.systemPath.empty(), c.emptiesPaths) << c.number;
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(!dataFiles.files[n].isOpen(), c.closesFiles) << c.number << " file " << n;
     }
 }
 
@@ -206,13 +209,13 @@ TEST_F(MessagesTest, TrapsActOnTheLevel) {
         console->keys.clear();
         console->type("x");
         TrapScope scope(c.trap);
-        g.errorLevel = 3;
+        errors.errorLevel = 3;
         if (c.throws) {
             EXPECT_THROW(trapError(c.error, 1), BackToMenu);
         } else {
             EXPECT_EQ(trapError(c.error, 1), c.retry);
         }
-        EXPECT_EQ(g.errorLevel, c.levelAfter);
+        EXPECT_EQ(errors.errorLevel, c.levelAfter);
     }
     EXPECT_EQ(activeTrap(), Trap::Main);
 }
@@ -242,11 +245,11 @@ TEST_F(MessagesTest, FileTrapRetriesUntilTheStepSucceeds) {
     TrapScope scope(Trap::File);
     console->type("ab");
     int calls = 0;
-    g.errorLevel = 3;
+    errors.errorLevel = 3;
     const int result = attempt(1301, [&] { return ++calls <= 2 ? 71 : 0; });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(g.errorLevel, 3) << "the caller's test must see the success";
+    EXPECT_EQ(errors.errorLevel, 3) << "the caller's test must see the success";
     EXPECT_TRUE(console->keys.empty());
     EXPECT_EQ(console->tones.size(), 4u);
 
@@ -255,7 +258,7 @@ TEST_F(MessagesTest, FileTrapRetriesUntilTheStepSucceeds) {
     console->type("c");
     const int given = attempt(1301, [&] { return ++calls == 1 ? 71 : 53; });
     EXPECT_EQ(given, 53);
-    EXPECT_EQ(g.errorLevel, 1);
+    EXPECT_EQ(errors.errorLevel, 1);
 }
 
 TEST_F(MessagesTest, MainTrapShowsRetryableErrorOnceAndGoesOn) {
@@ -263,7 +266,7 @@ TEST_F(MessagesTest, MainTrapShowsRetryableErrorOnceAndGoesOn) {
     int calls = 0;
     EXPECT_EQ(attempt(1, [&] { ++calls; return 71; }), 71);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(g.errorLevel, 2);
+    EXPECT_EQ(errors.errorLevel, 2);
 }
 
 }  // namespace

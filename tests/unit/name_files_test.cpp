@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/memory_backend.h"
@@ -63,10 +63,10 @@ TEST_F(NameFiles, NameCountIsBoundedByTheNamesThatCanExist) {
     };
     for (const auto& c : cases) {
         writeFile("7GROUP2.DAT", c.bytes);
-        g.groupNameCount = 77;
+        nameFiles.groupNameCount = 77;
         openNameFile(2);
-        EXPECT_EQ(g.errorLevel, 3) << c.bytes;
-        EXPECT_EQ(g.groupNameCount, c.count) << c.bytes;
+        EXPECT_EQ(errors.errorLevel, 3) << c.bytes;
+        EXPECT_EQ(nameFiles.groupNameCount, c.count) << c.bytes;
     }
 }
 
@@ -88,15 +88,15 @@ TEST_F(NameFiles, ListNumberPicksTheFileAndTheCount) {
         {21, "7SUBNM5.DAT", 3, 6, "CHECKING SUB-ACCOUNTS ", "sub1"},
     };
     for (const auto& c : cases) {
-        g.groupNameCount = g.subNameCount = 3;
+        nameFiles.groupNameCount = nameFiles.subNameCount = 3;
         std::string title;
         loadNameList(c.list, title);
-        EXPECT_EQ(g.files[1].path, c.file) << c.list;
-        EXPECT_EQ(g.groupNameCount, c.groups) << c.list;
-        EXPECT_EQ(g.subNameCount, c.subs) << c.list;
+        EXPECT_EQ(dataFiles.files[1].path, c.file) << c.list;
+        EXPECT_EQ(nameFiles.groupNameCount, c.groups) << c.list;
+        EXPECT_EQ(nameFiles.subNameCount, c.subs) << c.list;
         EXPECT_EQ(title, c.title) << c.list;
-        EXPECT_EQ(g.names[3], field20(c.firstName)) << c.list;
-        EXPECT_EQ(g.nameListLoaded, 1) << c.list;
+        EXPECT_EQ(nameFiles.names[3], field20(c.firstName)) << c.list;
+        EXPECT_EQ(nameFiles.nameListLoaded, 1) << c.list;
     }
 }
 
@@ -104,17 +104,17 @@ TEST_F(NameFiles, ClaimedCountsBeyondTheFileReadBlankNames) {
     writeFile("7SUBNM1.DAT", nameFileBytes("99999", "", {"Joint", "Sav"}) + "cut");
     std::string title;
     loadNameList(17, title);
-    EXPECT_EQ(g.subNameCount, 258);
-    EXPECT_EQ(g.names[3], field20("Joint"));
-    EXPECT_EQ(g.names[5], "cut" + std::string(17, '\0'));  // a record cut short reads zero-filled
-    EXPECT_EQ(g.names[6], field20(""));
-    EXPECT_EQ(g.names[257], field20(""));
+    EXPECT_EQ(nameFiles.subNameCount, 258);
+    EXPECT_EQ(nameFiles.names[3], field20("Joint"));
+    EXPECT_EQ(nameFiles.names[5], "cut" + std::string(17, '\0'));  // a record cut short reads zero-filled
+    EXPECT_EQ(nameFiles.names[6], field20(""));
+    EXPECT_EQ(nameFiles.names[257], field20(""));
 
     // A file of 3 bytes: not even a whole count field.
     writeFile("7SUBNM1.DAT", "4\xFF\xFF");
     loadNameList(17, title);
-    EXPECT_EQ(g.subNameCount, 4);
-    EXPECT_EQ(g.names[3], field20(""));
+    EXPECT_EQ(nameFiles.subNameCount, 4);
+    EXPECT_EQ(nameFiles.names[3], field20(""));
 }
 
 // A name file that is missing (or whose directory is) does not open: no
@@ -140,31 +140,31 @@ TEST_F(NameFiles, AMissingNameFileKeepsTheCountAndTheNames) {
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.list) + " then " + std::to_string(c.missing) + " in [" +
                                  c.dataPath + "]";
-        g.subNameCount = g.groupNameCount = 3;
-        g.dataPath.clear();
+        nameFiles.subNameCount = nameFiles.groupNameCount = 3;
+        settings.dataPath.clear();
         std::string title;
         loadNameList(c.list, title);
-        const std::string firstName = g.names[3];
+        const std::string firstName = nameFiles.names[3];
         console->tones.clear();
-        g.dataPath = c.dataPath;
+        settings.dataPath = c.dataPath;
         openNameFile(c.missing);
-        EXPECT_EQ(g.errorLevel, 1) << what;
+        EXPECT_EQ(errors.errorLevel, 1) << what;
         EXPECT_TRUE(console->tones.empty()) << what << ": no message";
-        EXPECT_FALSE(g.files[1].isOpen()) << what;
-        EXPECT_EQ(g.subNameCount, c.subs) << what;
-        EXPECT_EQ(g.groupNameCount, c.groups) << what;
-        EXPECT_EQ(g.names[3], firstName) << what;
+        EXPECT_FALSE(dataFiles.files[1].isOpen()) << what;
+        EXPECT_EQ(nameFiles.subNameCount, c.subs) << what;
+        EXPECT_EQ(nameFiles.groupNameCount, c.groups) << what;
+        EXPECT_EQ(nameFiles.names[3], firstName) << what;
     }
     EXPECT_FALSE(std::filesystem::exists("7SUBNM12.DAT")) << "a missing name file is not made";
     EXPECT_FALSE(std::filesystem::exists("7GROUP12.DAT"));
 
     // Account 1's three sub-accounts are allowed for account 12, a fourth not.
-    g.dataPath.clear();
+    settings.dataPath.clear();
     openNameFile(17);
     openNameFile(28);
     for (const char* n : {"3", "4"}) {
         setSingleField(17, 60, 62);
-        g.fieldText[1] = n;
+        form.fieldText[1] = n;
         console->type("<Esc>");
         std::string selection;
         int error = 0;
@@ -183,8 +183,8 @@ TEST_F(NameFiles, AMissingNameFileKeepsTheCountAndTheNames) {
     loadNameList(28, title);
     EXPECT_EQ(title, "CHECKING SUB-ACCOUNTS ");
     EXPECT_EQ(console->tones.size(), 2u) << "one error box, with its two tones";
-    EXPECT_EQ(g.names[3], field20("Joint"));
-    EXPECT_EQ(g.names[5], field20("Travel"));
+    EXPECT_EQ(nameFiles.names[3], field20("Joint"));
+    EXPECT_EQ(nameFiles.names[5], field20("Travel"));
 }
 
 TEST_F(NameFiles, AccountNamesComeFromAccountQv7) {
@@ -193,28 +193,28 @@ TEST_F(NameFiles, AccountNamesComeFromAccountQv7) {
         text += i == 3 ? std::string("\"                    \"\r\n") : "\"Account name " + std::to_string(i) + "\"\r\n";
     writeFile("ACCOUNT.QV7", text);
     readAccounts(1, 1);
-    EXPECT_EQ(g.accountNames[1], "Account name 1");
-    EXPECT_EQ(g.accountNames[3], "Checking Account 3");
-    EXPECT_EQ(g.accountNames[16], "Account name 16");
-    EXPECT_EQ(g.errorLevel, 3);
-    EXPECT_FALSE(g.files[3].isOpen());
+    EXPECT_EQ(nameFiles.accountNames[1], "Account name 1");
+    EXPECT_EQ(nameFiles.accountNames[3], "Checking Account 3");
+    EXPECT_EQ(nameFiles.accountNames[16], "Account name 16");
+    EXPECT_EQ(errors.errorLevel, 3);
+    EXPECT_FALSE(dataFiles.files[3].isOpen());
 }
 
 TEST_F(NameFiles, ShortAccountFileEndsAtTheFirstMissingItem) {
     writeFile("ACCOUNT.QV7", "Home,Office\r\nSavings\r\n");
-    g.accountNames[4] = "before";
+    nameFiles.accountNames[4] = "before";
     readAccounts(1, 1);
-    EXPECT_EQ(g.accountNames[1], "Home");
-    EXPECT_EQ(g.accountNames[2], "Office");
-    EXPECT_EQ(g.accountNames[3], "Savings");
-    EXPECT_EQ(g.accountNames[4], "before");
-    EXPECT_EQ(g.accountNames[5], "Checking Account 5");
-    EXPECT_EQ(g.accountNames[16], "Checking Account 16");
-    EXPECT_EQ(g.errorLevel, 3);
+    EXPECT_EQ(nameFiles.accountNames[1], "Home");
+    EXPECT_EQ(nameFiles.accountNames[2], "Office");
+    EXPECT_EQ(nameFiles.accountNames[3], "Savings");
+    EXPECT_EQ(nameFiles.accountNames[4], "before");
+    EXPECT_EQ(nameFiles.accountNames[5], "Checking Account 5");
+    EXPECT_EQ(nameFiles.accountNames[16], "Checking Account 16");
+    EXPECT_EQ(errors.errorLevel, 3);
 
     std::filesystem::remove("ACCOUNT.QV7");
     readAccounts(1, 1);
-    for (int i = 1; i <= 16; ++i) EXPECT_EQ(g.accountNames[i], "Checking Account " + std::to_string(i));
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(nameFiles.accountNames[i], "Checking Account " + std::to_string(i));
 }
 
 TEST_F(NameFiles, ReadAccountsTakesTheStartRecordOfTheActiveAccount) {
@@ -223,32 +223,32 @@ TEST_F(NameFiles, ReadAccountsTakesTheStartRecordOfTheActiveAccount) {
     putDouble(start, 64 + 11, 812.4);
     start.replace(64 + 19, 8, "11/05/91");
     writeFile("7INITC3.DAT", start);
-    g.accountNumberText = "7";  // left by an earlier open of another account
+    settings.accountNumberText = "7";  // left by an earlier open of another account
     readAccounts(3, 2);
-    EXPECT_EQ(g.balance, 812.4);
-    EXPECT_EQ(g.balanceDate, "11/05/91");
-    EXPECT_EQ(g.workDate1, (std::array<int, 3>{11, 5, 91}));
+    EXPECT_EQ(dataFiles.balance, 812.4);
+    EXPECT_EQ(dataFiles.balanceDate, "11/05/91");
+    EXPECT_EQ(dataFiles.workDate1, (std::array<int, 3>{11, 5, 91}));
 
     readAccounts(3, 5);  // no such record: blank date
-    EXPECT_EQ(g.balanceDate, "        ");
-    EXPECT_EQ(g.workDate1, (std::array<int, 3>{1, 1, 20}));
+    EXPECT_EQ(dataFiles.balanceDate, "        ");
+    EXPECT_EQ(dataFiles.workDate1, (std::array<int, 3>{1, 1, 20}));
 }
 
 TEST_F(NameFiles, TitlesComeFromTheNameFiles) {
     writeFile("7GROUP1.DAT", nameFileBytes("3", "Household Books", {}));
     writeFile("7SUBNM2.DAT", nameFileOf({"Joint", "Savings", "Travel"}));
     readTitles(2, 2);
-    EXPECT_EQ(g.programLabel, field20("Household Books"));
-    EXPECT_EQ(g.accountLabel, field20("Savings"));
-    EXPECT_EQ(g.contextLabel, g.programLabel);
+    EXPECT_EQ(toolkit.programLabel, field20("Household Books"));
+    EXPECT_EQ(toolkit.accountLabel, field20("Savings"));
+    EXPECT_EQ(toolkit.contextLabel, toolkit.programLabel);
 
     // Missing name files read as empty, without a message, and stay missing.
     std::filesystem::remove("7GROUP1.DAT");
     std::filesystem::remove("7SUBNM2.DAT");
     readTitles(2, 2);
-    EXPECT_EQ(g.programLabel, field20(""));
-    EXPECT_EQ(g.accountLabel, field20(""));
-    EXPECT_EQ(g.errorLevel, 3);
+    EXPECT_EQ(toolkit.programLabel, field20(""));
+    EXPECT_EQ(toolkit.accountLabel, field20(""));
+    EXPECT_EQ(errors.errorLevel, 3);
     EXPECT_FALSE(std::filesystem::exists("7GROUP1.DAT"));
 }
 
@@ -266,11 +266,11 @@ TEST_F(NameFiles, StartUpReadsTheAccountSetUpOfTheConfiguredAccount) {
     setenv("QV7", "FUE", 1);
     startUp();
     unsetenv("QV7");
-    EXPECT_EQ(g.accountNames[1], "Household");
-    EXPECT_EQ(g.accountNames[2], "Business");
-    EXPECT_EQ(g.programLabel, field20("Family Books"));
-    EXPECT_EQ(g.accountLabel, field20("Reserve"));
-    EXPECT_EQ(g.balance, 4321.5);
+    EXPECT_EQ(nameFiles.accountNames[1], "Household");
+    EXPECT_EQ(nameFiles.accountNames[2], "Business");
+    EXPECT_EQ(toolkit.programLabel, field20("Family Books"));
+    EXPECT_EQ(toolkit.accountLabel, field20("Reserve"));
+    EXPECT_EQ(dataFiles.balance, 4321.5);
     EXPECT_NE(formPopups().nameListNextPage, nullptr);
     EXPECT_NE(formPopups().showMainAccounts, nullptr);
     formPopups() = FormPopups{};
@@ -347,7 +347,7 @@ TEST_F(NameList, AnEmptyListAsksForNamesFirst) {
     // No name file and no count of another: nothing is read, nothing shown
     // but the request.
     DrawScreenFrame();
-    g.groupNameCount = 3;
+    nameFiles.groupNameCount = 3;
     show(13, 5);
     EXPECT_EQ(screenText(12, 20, 44), "Enter PURCHASE GROUPS prior to entering data");
     EXPECT_TRUE(console->tones.empty());
@@ -377,7 +377,7 @@ TEST_F(NameList, NextPageShowsTheListShownEvenAfterAnotherFileOpened) {
 TEST_F(NameList, F3AndF5ReachTheListsFromAForm) {
     installDataPopups();
     writeFile("7GROUP1.DAT", nameFileOf(numberedNames(31, "Group ")));
-    for (int i = 1; i <= 16; ++i) g.accountNames[i] = "Name " + std::to_string(i);
+    for (int i = 1; i <= 16; ++i) nameFiles.accountNames[i] = "Name " + std::to_string(i);
     DrawScreenFrame();
     show(13, 1);
     setSingleField(5, 20, 22);
@@ -394,7 +394,7 @@ TEST_F(NameList, F3AndF5ReachTheListsFromAForm) {
 }
 
 TEST_F(NameList, MainAccountsInTwoColumns) {
-    for (int i = 1; i <= 16; ++i) g.accountNames[i] = "Acct" + std::to_string(i);
+    for (int i = 1; i <= 16; ++i) nameFiles.accountNames[i] = "Acct" + std::to_string(i);
     PutText(std::string(80 * 23, 'x'), 1, 1, 0, 1);
     showMainAccounts(7);
     EXPECT_EQ(screenText(7, 1, 79), std::string(79, ' '));
@@ -408,13 +408,13 @@ TEST_F(NameList, MainAccountsInTwoColumns) {
 struct Selection : test::ProgramFixture {
     void setFields(std::initializer_list<const char*> texts) {
         int k = 4;
-        g.fieldCount = 0;
+        form.fieldCount = 0;
         for (const char* t : texts) {
-            g.fieldText[k] = t;
-            g.fieldRow[k] = 17;
-            g.fieldFirst[k] = 60 + 4 * (k - 4);
-            g.fieldLast[k] = 62 + 4 * (k - 4);
-            g.fieldCount = k++;
+            form.fieldText[k] = t;
+            form.fieldRow[k] = 17;
+            form.fieldFirst[k] = 60 + 4 * (k - 4);
+            form.fieldLast[k] = 62 + 4 * (k - 4);
+            form.fieldCount = k++;
         }
     }
 };
@@ -436,7 +436,7 @@ TEST_F(Selection, FieldsBecomeASelectionList) {
     };
     for (const auto& c : cases) {
         setFields(c.fields);
-        g.subNameCount = c.count;
+        nameFiles.subNameCount = c.count;
         std::string selection = "junk";
         int error = -1;
         parseSelection(selection, 4, 3 + static_cast<int>(c.fields.size()), error);
@@ -455,7 +455,7 @@ TEST_F(Selection, ABadNumberRunsTheFormAgainAtItsField) {
     const Case cases[] = {{{"2", "1", "3"}, 6}, {{"-1"}, 4}, {{"1", "99999"}, 5}};
     for (const auto& c : cases) {
         setFields(c.fields);
-        g.subNameCount = 5;
+        nameFiles.subNameCount = 5;
         console->type("<Esc>");
         std::string selection;
         int error = 0;

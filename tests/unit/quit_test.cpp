@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <string>
 
+#include "common/settings.h"
+#include "data/data_files.h"
+#include "data/name_files.h"
 #include "frame/configuration.h"
-#include "frame/program_state.h"
 #include "frame/quit.h"
 #include "platform/files.h"
 #include "screen/toolkit.h"
@@ -21,7 +23,7 @@ const std::string kColours = "15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\
 
 struct QuitTest : test::ProgramFixture {
     void quit() {
-        quitProgram(g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
+        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
     }
     void openAll() {
         ASSERT_TRUE(openEveryFileNumber());
@@ -35,8 +37,8 @@ TEST_F(QuitTest, DeletesScratchFilesRewritesConfigurationAndEnds) {
     for (const char* f : {"tmp/SORT.DAT", "tmp/ERASE.ME", "sys/ERASE.ME", "data/SORT.DAT", "KEEP.DAT"}) writeFile(f, "x");
     writeFile("CONFIG.QV7", "\"data/\",\"sys/\",\"2:\",1,1\r\n" + kColours +
                                 "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"tmp/\",\"\",3,0,0,0\r\n");
-    configure(0, g.printerDevice, g.activeAccount, g.activeSubAccount, g.configItem6);
-    ASSERT_EQ(g.dataPath, "tmp/");
+    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    ASSERT_EQ(settings.dataPath, "tmp/");
     openAll();
     PutText("something", 5, 5, 0, 1);
 
@@ -53,7 +55,7 @@ TEST_F(QuitTest, DeletesScratchFilesRewritesConfigurationAndEnds) {
     EXPECT_TRUE(fs::exists("KEEP.DAT"));
     EXPECT_EQ(readFile("CONFIG.QV7"), "\"data/\",\"sys/\",\"2:\",1,1\r\n" + kColours +
                                           "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,66,55\r\n");
-    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(g.files[n].isOpen()) << n;
+    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(dataFiles.files[n].isOpen()) << n;
     for (const auto& cell : screenBuffer().cells) {
         ASSERT_EQ(cell.ch, ' ');
         ASSERT_EQ(cell.attr, rawAttribute(7, 0));
@@ -81,7 +83,7 @@ TEST_F(QuitTest, UnwritableConfigurationStillEnds) {
 TEST_F(QuitTest, NewDataDiskClosesFilesWaitsAndReadsAccountsAgain) {
     openAll();
     EXPECT_THROW(newDataDisk(3, 7), platform::KeyScriptEnded) << "must wait for the disk change";
-    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(g.files[n].isOpen()) << n;
+    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(dataFiles.files[n].isOpen()) << n;
     EXPECT_EQ(screenText(25, 1, 45), "CHANGE DATA FLOPPY DISK, THEN PRESS SOMETHING");
 
     // The new disk: its account names and the start record of account 3, sub-account 7.
@@ -91,9 +93,9 @@ TEST_F(QuitTest, NewDataDiskClosesFilesWaitsAndReadsAccountsAgain) {
     writeFile("7INITC3.DAT", start);
     console->type("x");
     newDataDisk(3, 7);
-    EXPECT_EQ(g.accountNames[1], "New disk");
-    EXPECT_EQ(g.accountNames[16], "Checking Account 16");
-    EXPECT_EQ(g.balanceDate, "04/30/92");
+    EXPECT_EQ(nameFiles.accountNames[1], "New disk");
+    EXPECT_EQ(nameFiles.accountNames[16], "Checking Account 16");
+    EXPECT_EQ(dataFiles.balanceDate, "04/30/92");
     EXPECT_EQ(screenText(14, 45, 27), "CHANGE DATA FLOPPY DISK NOW");
     EXPECT_EQ(screenBuffer().at(14, 45).attr, attributeOf(0, 1));
     EXPECT_EQ(screenBuffer().at(12, 43).ch, 222);  // box corner

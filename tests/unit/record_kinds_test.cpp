@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "data/data_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
+#include "screen/form_engine.h"
 
 namespace qv {
 namespace {
@@ -13,10 +15,10 @@ struct RecordKinds : ::testing::Test {
     void SetUp() override { resetProgramState(); }
     void TearDown() override { resetProgramState(); }
     static void setRecord(char kind, char mainKind = ' ', float check = 0) {
-        g.workRecord = record{};
-        g.workRecord.kind = kind;
-        g.workRecord.mainKind = mainKind;
-        g.workRecord.checkNumber = check;
+        dataFiles.workRecord = record{};
+        dataFiles.workRecord.kind = kind;
+        dataFiles.workRecord.mainKind = mainKind;
+        dataFiles.workRecord.checkNumber = check;
     }
 };
 
@@ -73,8 +75,8 @@ TEST_F(RecordKinds, ValueStepFollowsPurchasesPricesAndSales) {
     };
     for (const auto& s : steps) {
         setRecord(s.kind);
-        g.workRecord.amount = s.amount;
-        g.workRecord.quantity = s.quantity;
+        dataFiles.workRecord.amount = s.amount;
+        dataFiles.workRecord.quantity = s.quantity;
         valueStep(v, q, h);
         EXPECT_DOUBLE_EQ(v, s.value) << s.kind << " " << s.amount << " x " << s.quantity;
         EXPECT_DOUBLE_EQ(q, s.price) << s.kind << " " << s.amount << " x " << s.quantity;
@@ -85,8 +87,8 @@ TEST_F(RecordKinds, ValueStepFollowsPurchasesPricesAndSales) {
 TEST_F(RecordKinds, PurchaseThatEmptiesThePositionDoesNotDivideByZero) {
     double v = 50, q = 5, h = 10;
     setRecord('P');
-    g.workRecord.amount = 7;
-    g.workRecord.quantity = -10;
+    dataFiles.workRecord.amount = 7;
+    dataFiles.workRecord.quantity = -10;
     valueStep(v, q, h);
     EXPECT_DOUBLE_EQ(q, 50 - 70);  // (10 x 5 + 7 x -10) / 1
     EXPECT_DOUBLE_EQ(h, 0);
@@ -95,7 +97,7 @@ TEST_F(RecordKinds, PurchaseThatEmptiesThePositionDoesNotDivideByZero) {
 
 TEST_F(RecordKinds, SelectedLettersTakeTheYesFields) {
     const char* answers[] = {"Y", "N", "y ", "N", "", "N", "no", "N", " Y"};
-    for (int i = 0; i < 9; ++i) g.fieldText[20 + i] = answers[i];
+    for (int i = 0; i < 9; ++i) form.fieldText[20 + i] = answers[i];
     std::string result = "old";
     selectedLetters(kCheckingGraphLetters, result, 20, 28);
     EXPECT_EQ(result, "MCB");

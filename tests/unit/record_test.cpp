@@ -5,8 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "data/data_files.h"
 #include "data/record.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 
 namespace qv {
 namespace {
@@ -146,7 +147,7 @@ TEST(Record, Integer16IsSignedAndClamped) {
 
 TEST(Record, BlankRecordClearsTheEntryFieldsOnly) {
     resetProgramState();
-    g.workRecord = sampleRecord();
+    dataFiles.workRecord = sampleRecord();
     blankRecord();
     record expected = sampleRecord();
     expected.month = expected.day = expected.year = 0;
@@ -155,17 +156,17 @@ TEST(Record, BlankRecordClearsTheEntryFieldsOnly) {
     expected.groupNumber = 0;
     expected.checkNumber = 0;
     expected.payee = std::string(25, ' ');
-    EXPECT_EQ(g.workRecord, expected);
+    EXPECT_EQ(dataFiles.workRecord, expected);
     resetProgramState();
 }
 
 TEST(Record, SaveAreaKeepsAllOfTheWorkingRecord) {
     resetProgramState();
-    g.workRecord = sampleRecord();
+    dataFiles.workRecord = sampleRecord();
     saveWorkRecord();
-    g.workRecord = record{};
+    dataFiles.workRecord = record{};
     restoreWorkRecord();
-    EXPECT_EQ(g.workRecord, sampleRecord());
+    EXPECT_EQ(dataFiles.workRecord, sampleRecord());
     resetProgramState();
 }
 

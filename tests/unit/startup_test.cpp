@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
+#include "frame/error_traps.h"
 #include "frame/handoff.h"
 #include "frame/startup.h"
 #include "platform/system.h"
+#include "screen/form_engine.h"
 #include "screen/toolkit.h"
 #include "test_support.h"
 
@@ -53,8 +56,8 @@ TEST_F(StartupTest, HandOffSetsQv7AndStartsFromSystemPath) {
     };
     for (const auto& c : cases) {
         started.clear();
-        g.systemPath = c.systemPath;
-        g.screenMode = c.mode;
+        settings.systemPath = c.systemPath;
+        settings.screenMode = c.mode;
         EXPECT_THROW(handOff(c.main, c.sub), platform::ProgramEnded) << c.qv7;
         EXPECT_STREQ(std::getenv("QV7"), c.qv7.c_str());
         ASSERT_EQ(started.size(), 1u);
@@ -65,18 +68,18 @@ TEST_F(StartupTest, HandOffSetsQv7AndStartsFromSystemPath) {
 
 TEST_F(StartupTest, FailedStartShowsMessageAndRetriesOrGivesUpOnEsc) {
     loaderResult = 53;
-    g.pendingCode = "CA";
+    dispatch.pendingCode = "CA";
     console->type("x");
     dispatchOnce();
     EXPECT_EQ(screenText(14, 30, 28), "Program wasn't found. Change");
     EXPECT_EQ(screenText(15, 30, 26), "System disk and try again.");
-    EXPECT_EQ(g.pendingCode, "CA");  // tried again on the next turn
-    EXPECT_EQ(g.errorLevel, 1);      // file not found is silent
+    EXPECT_EQ(dispatch.pendingCode, "CA");  // tried again on the next turn
+    EXPECT_EQ(errors.errorLevel, 1);        // file not found is silent
 
     console->type("<Esc>");
     dispatchOnce();
     EXPECT_EQ(started.size(), 2u);
-    EXPECT_TRUE(g.pendingCode.empty());
+    EXPECT_TRUE(dispatch.pendingCode.empty());
 }
 
 TEST_F(StartupTest, Qv7GivesPendingCodeAndScreenMode) {
@@ -91,12 +94,12 @@ TEST_F(StartupTest, Qv7GivesPendingCodeAndScreenMode) {
         resetProgramState();
         setenv("QV7", c.qv7, 1);
         startUp();
-        EXPECT_EQ(g.pendingCode, c.pending) << c.qv7;
-        EXPECT_EQ(g.screenMode, c.mode) << c.qv7;
-        EXPECT_EQ(g.menuLetter, c.menuLetter) << c.qv7;
-        EXPECT_EQ(g.activeAccount, 1) << c.qv7;
-        EXPECT_EQ(g.workRows, 300);
-        EXPECT_EQ(g.workReals.size(), 301u);
+        EXPECT_EQ(dispatch.pendingCode, c.pending) << c.qv7;
+        EXPECT_EQ(settings.screenMode, c.mode) << c.qv7;
+        EXPECT_EQ(toolkit.menuLetter, c.menuLetter) << c.qv7;
+        EXPECT_EQ(settings.activeAccount, 1) << c.qv7;
+        EXPECT_EQ(dispatch.workRows, 300);
+        EXPECT_EQ(dispatch.workReals.size(), 301u);
     }
 }
 
@@ -106,40 +109,40 @@ TEST_F(StartupTest, ConfigurationScreenModeWinsOverQv7) {
               "\"S\",\"[DD/MM/YY]\",1,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,66,55\r\n");
     setenv("QV7", "FUE", 1);
     startUp();
-    EXPECT_EQ(g.screenMode, "S");
-    EXPECT_EQ(g.printerDevice, "LPT2:");
-    EXPECT_EQ(g.activeAccount, 3);
-    EXPECT_EQ(g.activeSubAccount, 2);
-    EXPECT_EQ(g.subAccountCode, std::string(1, '\2'));
-    EXPECT_EQ(g.dateOrder, 1);
+    EXPECT_EQ(settings.screenMode, "S");
+    EXPECT_EQ(settings.printerDevice, "LPT2:");
+    EXPECT_EQ(settings.activeAccount, 3);
+    EXPECT_EQ(settings.activeSubAccount, 2);
+    EXPECT_EQ(settings.subAccountCode, std::string(1, '\2'));
+    EXPECT_EQ(settings.dateOrder, 1);
 }
 
 TEST_F(StartupTest, MissingQv7ShowsInstallationWarning) {
     console->type("x");
     startUp();
-    EXPECT_TRUE(g.pendingCode.empty());
+    EXPECT_TRUE(dispatch.pendingCode.empty());
     ASSERT_EQ(console->tones.size(), 2u);
     EXPECT_EQ(console->tones[0].first, 2000);
     EXPECT_TRUE(console->keys.empty());
-    EXPECT_EQ(g.errorLevel, 3);  // the account set-up after the warning starts afresh
+    EXPECT_EQ(errors.errorLevel, 3);  // the account set-up after the warning starts afresh
 }
 
 TEST_F(StartupTest, CodesThatNameNoFunctionRunNothing) {
     for (const char* code : {"UG", "WQ", "UI", "PX", "~", "Z1"}) {
-        g.pendingCode = code;
+        dispatch.pendingCode = code;
         dispatchOnce();  // no keys scripted: nothing may wait for one
         EXPECT_TRUE(started.empty()) << code;
-        EXPECT_TRUE(g.pendingCode.empty()) << code;
+        EXPECT_TRUE(dispatch.pendingCode.empty()) << code;
     }
 }
 
 TEST_F(StartupTest, DosPortalCodesOfAnySubLetterEndWithItsKeyPrompt) {
     for (const char* code : {"Dx", "D1", "DQ"}) {
-        g.pendingCode = code;
+        dispatch.pendingCode = code;
         EXPECT_THROW(dispatchOnce(), platform::KeyScriptEnded) << code << ": no key prompt";
         EXPECT_EQ(screenText(25, 1, 35), "Press any key to return to Quorvale") << code;
         console->type("x");
-        g.pendingCode = code;
+        dispatch.pendingCode = code;
         dispatchOnce();
         EXPECT_TRUE(started.empty()) << code;
     }
@@ -149,10 +152,10 @@ TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
     // The graph display table holds one one-column field: start field 1.
     console->type("<Enter>");
     runForm(FieldTable::GraphDisplay);
-    EXPECT_EQ(g.startField, 1);
-    EXPECT_EQ(g.fieldCount, 1);
-    EXPECT_EQ(g.fieldRow[1], 25);
-    EXPECT_EQ(g.fieldFirst[1], 57);
+    EXPECT_EQ(form.startField, 1);
+    EXPECT_EQ(form.fieldCount, 1);
+    EXPECT_EQ(form.fieldRow[1], 25);
+    EXPECT_EQ(form.fieldFirst[1], 57);
 }
 
 }  // namespace

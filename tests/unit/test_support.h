@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "frame/program_state.h"
+#include "data/data_files.h"
+#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 
@@ -40,7 +41,7 @@ struct ProgramFixture : ::testing::Test {
     static ::testing::AssertionResult openEveryFileNumber() {
         writeFile("OPEN.TXT", "");
         for (int n = 1; n <= 4; ++n)
-            if (platform::openFile(g.files[n], "OPEN.TXT", platform::OpenMode::Input) != 0)
+            if (platform::openFile(dataFiles.files[n], "OPEN.TXT", platform::OpenMode::Input) != 0)
                 return ::testing::AssertionFailure() << "file " << n << " did not open";
         return ::testing::AssertionSuccess();
     }

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
 #include "frame/error_traps.h"
-#include "frame/program_state.h"
+#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
@@ -67,24 +68,24 @@ TEST_F(ToolkitTest, CentreText) {
 }
 
 TEST_F(ToolkitTest, FrameStatusBarAndInsertIndicator) {
-    g.frameShown = 1;
-    g.insertMode = 1;
-    g.contextLabel = "Utilities Program   ";
+    toolkit.frameShown = 1;
+    settings.insertMode = 1;
+    toolkit.contextLabel = "Utilities Program   ";
     DrawScreenFrame();
     EXPECT_EQ(screenText(25, 1, 4), platform::cp437("│I│ "));  // empty path: one blank
     EXPECT_EQ(screenText(25, 32, 1), platform::cp437("│"));
     EXPECT_EQ(screenText(25, 56, 25), platform::cp437("│Esc to Quit│F1 FOR HELP│"));
     EXPECT_EQ(screenText(24, 3, 1), platform::cp437("╤"));
     EXPECT_EQ(screenText(2, 3, 17), "Utilities Program");
-    EXPECT_EQ(g.cursorStartLine, 1);
-    EXPECT_EQ(g.screenTitle, productBanner());
+    EXPECT_EQ(toolkit.cursorStartLine, 1);
+    EXPECT_EQ(toolkit.screenTitle, productBanner());
 
-    g.insertMode = 0;
-    g.dataPath = "/home/user/data/";
+    settings.insertMode = 0;
+    settings.dataPath = "/home/user/data/";
     DrawScreenFrame();
     EXPECT_EQ(screenText(25, 2, 1), "O");
     EXPECT_EQ(screenText(25, 4, 16), "/home/user/data ");
-    EXPECT_EQ(g.cursorStartLine, 6);
+    EXPECT_EQ(toolkit.cursorStartLine, 6);
 }
 
 TEST_F(ToolkitTest, SaveRestoreAndWaitKeyMessage) {
