@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"

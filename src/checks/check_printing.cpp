@@ -6,12 +6,12 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/messages.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -13,10 +13,10 @@
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/form_engine.h"
-#include "screen/numbers.h"
-#include "screen/picture.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

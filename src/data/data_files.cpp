@@ -6,15 +6,19 @@
 
 #include "common/settings.h"
 #include "data/record.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {
 
 DataState dataFiles;
+
+void closeAllFiles() {
+    for (int n = 1; n <= 4; ++n) platform::closeFile(dataFiles.files[n]);
+}
 
 void resetDataFiles() {
     for (auto& f : dataFiles.files) platform::closeFile(f);

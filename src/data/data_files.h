@@ -35,6 +35,9 @@ extern DataState dataFiles;
 // Closes the files and puts every value back to its start.
 void resetDataFiles();
 
+// Closes every file open by number.
+void closeAllFiles();
+
 // Locks a file for the rest of a step or function, never waiting. A
 // failure is reported under the caller's trap at the location; a file that
 // another program holds is error 55, "file already open", with its name in

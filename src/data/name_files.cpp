@@ -5,11 +5,11 @@
 
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/files.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/form_engine.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "data/data_files.h"
 #include "screen/form_engine.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 namespace qv {
 

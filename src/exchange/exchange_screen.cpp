@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "screen/form_engine.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

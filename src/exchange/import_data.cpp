@@ -10,12 +10,12 @@
 #include "data/record_kinds.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include "data/name_files.h"
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"

@@ -5,10 +5,10 @@
 
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/files.h"
 #include "screen/messages.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "exchange/transfer_data.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/handoff.h"
 #include "frame/quit.h"
 #include "graph/graph_request.h"
@@ -22,7 +22,7 @@
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
 #include "screen/calculator.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/form_engine.h"
 #include "screen/help_viewer.h"
 #include "screen/macro_files.h"
@@ -48,6 +48,8 @@ void resetProgramState() {
     resetCheckWriter();
     resetGraphSession();
     resetDispatch();
+    // Errors are shown on the screen from the start.
+    installMessages();
 }
 
 namespace {
@@ -137,6 +139,7 @@ std::string subAccountByte() { return std::string(1, static_cast<char>(settings.
 }  // namespace
 
 void startUp() {
+    installMessages();
     installHelpViewer();
     loadDefaults();
     createWorkingArrays();

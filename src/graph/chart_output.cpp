@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/settings.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "graph/graph_request.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"

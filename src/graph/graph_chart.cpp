@@ -11,9 +11,9 @@
 #include "graph/graph_legend.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
-#include "screen/dates.h"
-#include "screen/numbers.h"
-#include "screen/picture.h"
+#include "data/dates.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

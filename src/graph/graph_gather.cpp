@@ -14,9 +14,9 @@
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/macro_files.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "graph/graph_request.h"
 
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record_kinds.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "graph/chart_output.h"
 #include "graph/graph_chart.h"
@@ -17,7 +17,7 @@
 #include "platform/system.h"
 #include "screen/form_engine.h"
 #include "screen/macro_files.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
 #include "screen/form_engine.h"
 #include "screen/macro_files.h"
-#include "screen/numbers.h"
-#include "screen/picture.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

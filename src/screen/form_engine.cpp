@@ -6,7 +6,7 @@
 
 #include "common/settings.h"
 #include "data/name_files.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/toolkit.h"

@@ -8,7 +8,7 @@
 #include "platform/glyphs.h"
 #include "screen/form_engine.h"
 #include "screen/messages.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

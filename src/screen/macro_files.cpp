@@ -6,13 +6,13 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/form_engine.h"
-#include "screen/picture.h"
+#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "common/settings.h"
-#include "frame/error_traps.h"
+#include "data/data_files.h"
+#include "common/error_traps.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -56,6 +57,8 @@ std::string detailLine(std::string_view utf8Detail) {
 }
 
 }  // namespace
+
+void installMessages() { installErrorReport(ReportError); }
 
 void ReportError(int errorNumber, int location, std::string_view detail) {
     const MessageEntry entry = messageFor(errorNumber);

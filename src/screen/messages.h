@@ -26,4 +26,7 @@ MessageEntry messageFor(int errorNumber);
 // the message; an empty one shows nothing there.
 void ReportError(int errorNumber, int location, std::string_view detail = {});
 
+// Makes ReportError the report of every error trap.
+void installMessages();
+
 }  // namespace qv

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "common/settings.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fault_test_support.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"

@@ -10,7 +10,7 @@
 #include "checks/check_printing.h"
 #include "data/data_files.h"
 #include "frame/startup.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 
 namespace qv {
 namespace {

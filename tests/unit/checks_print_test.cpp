@@ -12,7 +12,7 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/memory_backend.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "frame/configuration.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "test_support.h"
 

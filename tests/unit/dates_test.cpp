@@ -6,7 +6,7 @@
 #include "data/data_files.h"
 #include "frame/startup.h"
 #include "platform/memory_backend.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange_test_support.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
 

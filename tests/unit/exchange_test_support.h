@@ -12,7 +12,7 @@
 
 #include "common/settings.h"
 #include "data/record.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"

@@ -19,7 +19,7 @@
 #include "common/settings.h"
 #include "data/record.h"
 #include "fault_test_support.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/files.h"
 #include "test_support.h"
 

@@ -21,7 +21,7 @@
 #include "exchange/transfer_data.h"
 #include "exchange_test_support.h"
 #include "fault_test_support.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "platform/files.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 
 #include "common/settings.h"
 #include "fault_test_support.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "graph/graph_request.h"
 #include "graph_test_support.h"

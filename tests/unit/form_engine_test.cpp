@@ -9,7 +9,7 @@
 
 #include "common/settings.h"
 #include "data/name_files.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"

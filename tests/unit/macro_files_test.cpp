@@ -17,7 +17,7 @@
 #include "platform/memory_backend.h"
 #include "platform/system.h"
 #include "screen/calculator.h"
-#include "screen/dates.h"
+#include "data/dates.h"
 #include "screen/form_engine.h"
 #include "screen/macro_files.h"
 #include "screen/toolkit.h"

@@ -6,7 +6,7 @@
 
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"

@@ -9,7 +9,7 @@
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/memory_backend.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <limits>
 
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 namespace qv {
 namespace {

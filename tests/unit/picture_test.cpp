@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/glyphs.h"
-#include "screen/picture.h"
+#include "common/picture.h"
 
 namespace qv {
 namespace {

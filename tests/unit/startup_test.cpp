@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/handoff.h"
 #include "frame/startup.h"
 #include "platform/system.h"

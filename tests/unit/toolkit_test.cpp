@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/settings.h"
-#include "frame/error_traps.h"
+#include "common/error_traps.h"
 #include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"

@@ -1,8 +1,4 @@
-#include "frame/error_traps.h"
-
-#include "data/data_files.h"
-#include "platform/files.h"
-#include "screen/messages.h"
+#include "common/error_traps.h"
 
 namespace qv {
 
@@ -12,7 +8,12 @@ void resetErrors() { errors = ErrorState{}; }
 
 namespace {
 Trap currentTrap = Trap::Main;
+
+void reportSilently(int, int, std::string_view) { errors.errorLevel = 1; }
+ErrorReport currentReport = reportSilently;
 }  // namespace
+
+void installErrorReport(ErrorReport report) { currentReport = report ? report : reportSilently; }
 
 Trap activeTrap() { return currentTrap; }
 
@@ -21,7 +22,7 @@ TrapScope::TrapScope(Trap trap) : previous(currentTrap) { currentTrap = trap; }
 TrapScope::~TrapScope() { currentTrap = previous; }
 
 bool trapError(int errorNumber, int location, std::string_view detail) {
-    ReportError(errorNumber, location, detail);
+    currentReport(errorNumber, location, detail);
     if (currentTrap == Trap::Main) {
         if (errors.errorLevel == 0) throw BackToMenu{};
         return false;
@@ -31,10 +32,6 @@ bool trapError(int errorNumber, int location, std::string_view detail) {
     // errorLevel must see success, not the error that was retried.
     errors.errorLevel = 3;
     return true;
-}
-
-void closeAllFiles() {
-    for (int n = 1; n <= 4; ++n) platform::closeFile(dataFiles.files[n]);
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "screen/dates.h"
+#include "data/dates.h"
 
 #include <cstdio>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "platform/console.h"
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 namespace qv {
 

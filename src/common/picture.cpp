@@ -1,10 +1,10 @@
-#include "screen/picture.h"
+#include "common/picture.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "screen/numbers.h"
+#include "common/numbers.h"
 
 namespace qv {
 

@@ -2,9 +2,9 @@
 //
 // A fallible step is run through attempt(): the step returns the system's
 // error number (0 on success); on failure the active trap shows it through
-// ReportError and then retries the step, continues after it, or (main trap,
-// level 0) abandons the function by throwing BackToMenu, which the dispatch
-// loop catches.
+// the installed error report (the screen's ReportError) and then retries the
+// step, continues after it, or (main trap, level 0) abandons the function by
+// throwing BackToMenu, which the dispatch loop catches.
 #pragma once
 
 #include <string_view>
@@ -53,7 +53,11 @@ int attempt(int location, Step step) {
     }
 }
 
-// Closes every file open by number.
-void closeAllFiles();
+// How an error reaches the user and sets errorLevel. The screen installs
+// its ReportError; a program without a screen keeps the default, which
+// shows nothing and counts every error as a silent one (errorLevel 1), so
+// that the failing step's error number is what its caller sees.
+using ErrorReport = void (*)(int errorNumber, int location, std::string_view detail);
+void installErrorReport(ErrorReport report);
 
 }  // namespace qv
