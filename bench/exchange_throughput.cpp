@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench_support.h"
 #include "common/settings.h"
 #include "data/data_files.h"
@@ -25,7 +26,6 @@
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench_support.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "frame/startup.h"
 #include "graph/graph_chart.h"
 #include "graph/graph_gather.h"
 #include "graph/graph_request.h"

@@ -25,7 +25,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "frame/startup.h"
+#include "app/startup.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/terminal_backend.h"

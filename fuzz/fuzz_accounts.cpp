@@ -3,6 +3,7 @@
 
 #include "data/name_files.h"
 #include "fuzz_support.h"
+#include "screen/name_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qv;

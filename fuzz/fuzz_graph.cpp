@@ -10,8 +10,8 @@
 // (at the latest when its keys run out) however odd the macro or records.
 #include <string>
 
+#include "app/startup.h"
 #include "common/settings.h"
-#include "frame/startup.h"
 #include "fuzz_support.h"
 #include "graph/graph_request.h"
 #include "platform/system.h"

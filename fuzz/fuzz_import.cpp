@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
-#include "frame/startup.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "screen/toolkit.h"

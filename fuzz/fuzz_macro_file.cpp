@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
+#include "app/startup.h"
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/files.h"

@@ -7,6 +7,7 @@
 
 #include "data/name_files.h"
 #include "fuzz_support.h"
+#include "screen/name_lists.h"
 
 namespace {
 

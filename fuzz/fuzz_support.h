@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/startup.h"
 #include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 

@@ -13,6 +13,7 @@ LAYERS=(
     "app"
 )
 set -euo pipefail
+shopt -s nullglob
 SRC="${1:-$(dirname "$0")/../src}"
 
 declare -A floor

@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "frame/configuration.h"
-#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"

@@ -4,17 +4,16 @@
 #include <cmath>
 
 #include "checks/check_printing.h"
+#include "common/error_traps.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
 #include "screen/form_engine.h"
 #include "screen/macro_files.h"
-#include "common/numbers.h"
-#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "checks/amount_words.h"
+#include "common/error_traps.h"
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/record.h"
-#include "common/error_traps.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
-#include "data/dates.h"
 #include "screen/messages.h"
-#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -6,17 +6,17 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/name_files.h"
-#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
-#include "data/dates.h"
 #include "screen/form_engine.h"
-#include "common/numbers.h"
-#include "common/picture.h"
+#include "screen/name_lists.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -208,6 +208,11 @@ long nearestInteger(double value) {
     return static_cast<long>(chosen);
 }
 
+long boundedInteger(double value) {
+    if (!std::isfinite(value)) return 0;
+    return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
+}
+
 std::string numberText(double value) {
     return formatNumber(finiteOrLimit(value, std::numeric_limits<double>::max()), 16, 'D');
 }

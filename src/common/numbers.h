@@ -13,6 +13,9 @@ double numericValue(std::string_view text);
 
 // Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 long nearestInteger(double value);
+// Nearest integer of a typed or stored number, bounded so that no text can
+// overflow the conversion.
+long boundedInteger(double value);
 
 // The plain decimal number text of the system: a sign position (a blank for
 // zero and positive values, "-" for negative ones), then the digits with no

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/error_traps.h"
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/record.h"
-#include "common/error_traps.h"
 #include "platform/files.h"
-#include "screen/form_engine.h"
-#include "common/numbers.h"
-#include "screen/toolkit.h"
 
 namespace qv {
 
@@ -79,15 +77,6 @@ void endAtFileLength() {
 std::string startFileName(int checking) {
     return settings.dataPath + "7INIT" + (checking != 0 ? "C" + settings.accountNumberText : std::string("I")) + ".DAT";
 }
-
-// Nearest integer of a typed or stored number, bounded so that no text can
-// overflow the conversion.
-long boundedInteger(double value) {
-    if (!std::isfinite(value)) return 0;
-    return nearestInteger(std::clamp(value, -1.0e9, 1.0e9));
-}
-
-std::string fieldAt(int k) { return (k >= 0 && k <= kMaxFields) ? form.fieldText[k] : std::string(); }
 
 }  // namespace
 
@@ -309,40 +298,6 @@ int daysInMonth(int month, int year) {
     return days;
 }
 
-void dateFromFields(int& errorField, int first, int second, int third) {
-    const int entry = errorField;
-    errorField = 0;
-    for (int k = first; k <= third; ++k)
-        if (k >= 0 && k <= kMaxFields && numericValue(form.fieldText[k]) < 0) form.fieldText[k] = " ";
-
-    int monthField = first, dayField = second, yearField = third;
-    if (settings.dateOrder == 1) {
-        dayField = first;
-        monthField = second;
-    } else if (settings.dateOrder == 2) {
-        yearField = first;
-        monthField = second;
-        dayField = third;
-    }
-    const long month = boundedInteger(numericValue(fieldAt(monthField)));
-    const long day = boundedInteger(numericValue(fieldAt(dayField)));
-    const long year = boundedInteger(numericValue(fieldAt(yearField)));
-    auto toByte = [](long v) { return static_cast<std::uint8_t>(std::clamp(v, 0L, 255L)); };
-    dataFiles.workRecord.month = toByte(month);
-    dataFiles.workRecord.day = toByte(day);
-    dataFiles.workRecord.year = toByte(year);
-
-    // A part of 256 or more does not fit its byte: a bad date at its field.
-    if (month > 12 || month == 0)
-        errorField = monthField;
-    else if (day > daysInMonth(static_cast<int>(month), static_cast<int>(year)) || day == 0)
-        errorField = dayField;
-    else if (year < 20 || year > 255)
-        errorField = yearField;
-    if (errorField == 0 || entry == 99) return;
-    EditForm("BAD DATE", errorField);
-}
-
 float dayNumber(int& month, int& day, int& year) {
     if (month == 0) {
         month = dataFiles.workRecord.month;
@@ -360,14 +315,6 @@ float dayNumber(int& month, int& day, int& year) {
     const double result =
         static_cast<double>(year) * 365 + (month - 1) * 31.0 + day + std::floor(y / 4.0) - correction;
     return static_cast<float>(result);
-}
-
-void outOfOrderNotice() {
-    SaveScreen(1);
-    DrawBox(7, 11, 15, 50, 3, 4);
-    PutText("RECORDS ARE OUT OF ORDER. SORT!", 9, 17, 3, 4);
-    WaitKey();
-    RestoreScreen(1);
 }
 
 }  // namespace qv

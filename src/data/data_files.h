@@ -121,19 +121,11 @@ int appendWorkRecord();
 // read, for a walk over the whole file.
 int readDataRecords(long firstRecord, long count, std::string& images);
 
-// Record date from the three form fields of a date, in the configured date
-// order. errorField 99 on entry checks silently; on return 0 for a good
-// date, otherwise the field of the form that ran again with "BAD DATE" (the
-// offending field when silent).
-void dateFromFields(int& errorField, int first, int second, int third);
-
 int daysInMonth(int month, int year);
 
 // Serial day of a date; month 0 takes the date of the working record and
 // stores it into the arguments.
 float dayNumber(int& month, int& day, int& year);
 
-// "RECORDS ARE OUT OF ORDER. SORT!" until a key is pressed.
-void outOfOrderNotice();
 
 }  // namespace qv

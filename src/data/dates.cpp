@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "platform/console.h"
-#include "common/numbers.h"
 
 namespace qv {
 

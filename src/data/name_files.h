@@ -1,6 +1,5 @@
 // Names of accounts, sub-accounts, purchase groups and investment accounts:
-// ACCOUNT.QV7, the name files of 20-byte records, the on-screen name lists
-// and the account selection list of the forms.
+// ACCOUNT.QV7 and the name files of 20-byte records.
 #pragma once
 
 #include <array>
@@ -8,8 +7,7 @@
 
 namespace qv {
 
-// The names of the main accounts (1..16), the name list last loaded and
-// what of it was shown last.
+// The names of the main accounts (1..16) and the name list last loaded.
 struct NameFileState {
     std::array<std::string, 17> accountNames{};
     int subNameCount = 3;                  // name count of the sub-account file last opened
@@ -18,9 +16,6 @@ struct NameFileState {
     int loadedList = -1;                   // list number of those names
     std::string listTitle;
     int nameListLoaded = 0;
-    int shownList = 0;  // list number and top row of the list shown last
-    int shownTopRow = 0;
-    int nextNameRecord = 3;  // next record of that list to show
 };
 
 extern NameFileState nameFiles;
@@ -42,8 +37,6 @@ constexpr int kFirstPage = -99;
 // The 16 main-account names from ACCOUNT.QV7, the start record of the
 // active sub-account, and the first working date from its balance date.
 void readAccounts(int activeAccount, int activeSubAccount);
-// programLabel and accountLabel (the name of the active sub-account).
-void readTitles(int activeAccount, int activeSubAccount);
 
 // Opens the name file of a list number on file number 1 and sets its name
 // count; errorLevel 3 when it opened. A missing file is a silent error that
@@ -52,27 +45,13 @@ void openNameFile(int listNumber);
 // Loads the names of a list into nameFiles.names and returns its title.
 void loadNameList(int listNumber, std::string& title);
 
-// Shows a page of a name list from row topRow to row 22 in three columns.
-// kNextPage shows the next page of the list shown last, kFirstPage that list
-// again from its first name (its list number is returned in listNumber).
-void showNameList(int topRow, int& listNumber);
-
-// The 16 main-account names from row topRow.
-void showMainAccounts(int topRow);
-
-// Account selection list (one byte per sub-account, "\0" for all) from the
-// form fields first..last; a bad number runs the form again with
-// "BAD ACCOUNT #" and returns in errorField the field where it ended.
-void parseSelection(std::string& selection, int first, int last, int& errorField);
-// Writes a selection list back into a form: spacing above 0 ends the list at
-// the column, otherwise it starts there.
-void showSelection(const std::string& selection, int row, int column, int spacing);
+// Reads one 20-byte record of the open name file (a record beyond the end
+// is a blank name); a read that fails leaves the name as it was.
+int readName(long recordNumber, std::string& name, int location);
+// The name count of a list number's kind of list (sub-accounts or groups).
+int& nameCount(int listNumber);
 
 // Reduces a file-name stem to A-Z, 0-9 and "_" (empty and 8 blanks stay).
 void cleanFileStem(std::string& stem);
-
-// Installs the F3 (next page of the name list) and F5 (main account names)
-// pop-ups of the form engine.
-void installDataPopups();
 
 }  // namespace qv

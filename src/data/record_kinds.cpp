@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "data/data_files.h"
-#include "screen/form_engine.h"
 #include "common/numbers.h"
+#include "data/data_files.h"
 
 namespace qv {
 
@@ -25,14 +24,6 @@ std::size_t positionIn(std::string_view letters, char k) {
 bool isOneOf(char k, std::string_view letters) { return letters.find(k) != std::string_view::npos; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string trimmedUpper(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    std::string s = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    for (char& c : s) c = upper(c);
-    return s;
-}
 
 }  // namespace
 
@@ -94,14 +85,6 @@ void valueStep(double& value, double& price, double& shares) {
     case 'I': value += a; break;
     case 'E': value -= a; break;
     default: break;
-    }
-}
-
-void selectedLetters(std::string_view letters, std::string& result, int first, int last) {
-    result.clear();
-    for (int i = std::max(first, 0); i <= last && i <= kMaxFields; ++i) {
-        const std::size_t p = static_cast<std::size_t>(i - first);
-        if (p < letters.size() && trimmedUpper(form.fieldText[i]) == "Y") result += letters[p];
     }
 }
 

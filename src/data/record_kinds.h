@@ -42,9 +42,6 @@ std::string kindName(int investment);
 // share q and shares h.
 void valueStep(double& value, double& price, double& shares);
 
-// The letters whose form field (first..last) holds "Y".
-void selectedLetters(std::string_view letters, std::string& result, int first, int last);
-
 // The marks that a checking or unpaid-bill record of a kind may hold.
 char markAFor(char kind, char markA);
 char markBFor(char kind, char markB);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
@@ -11,7 +12,8 @@
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "screen/form_engine.h"
-#include "common/numbers.h"
+#include "screen/form_values.h"
+#include "screen/name_lists.h"
 #include "screen/toolkit.h"
 
 namespace qv {

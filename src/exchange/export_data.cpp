@@ -3,15 +3,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/error_traps.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "exchange/exchange_screen.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
-#include "common/numbers.h"
-#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -5,17 +5,16 @@
 #include <cmath>
 #include <limits>
 
+#include "common/error_traps.h"
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record_kinds.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
-#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/error_traps.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
+#include "screen/form_engine.h"
 #include "screen/toolkit.h"
 
 namespace qv {

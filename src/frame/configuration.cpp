@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/error_traps.h"
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "common/error_traps.h"
 #include "platform/files.h"
 #include "screen/messages.h"
-#include "common/numbers.h"
 
 namespace qv {
 

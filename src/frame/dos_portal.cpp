@@ -1,10 +1,10 @@
 #include "frame/dos_portal.h"
 
+#include "common/error_traps.h"
 #include "common/settings.h"
+#include "data/data_files.h"
 #include "data/name_files.h"
 #include "frame/configuration.h"
-#include "common/error_traps.h"
-#include "data/data_files.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/form_engine.h"

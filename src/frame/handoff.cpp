@@ -1,7 +1,7 @@
 #include "frame/handoff.h"
 
-#include "common/settings.h"
 #include "common/error_traps.h"
+#include "common/settings.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "screen/toolkit.h"

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "common/error_traps.h"
 #include "common/settings.h"
+#include "data/data_files.h"
 #include "data/name_files.h"
 #include "frame/configuration.h"
-#include "common/error_traps.h"
-#include "data/data_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/toolkit.h"

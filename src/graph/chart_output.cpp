@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/settings.h"
 #include "common/error_traps.h"
+#include "common/settings.h"
 #include "graph/graph_request.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/name_files.h"
 #include "graph/chart_output.h"
 #include "graph/graph_legend.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
-#include "data/dates.h"
-#include "common/numbers.h"
-#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/numbers.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
 #include "graph/chart_output.h"
@@ -14,9 +16,8 @@
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
-#include "data/dates.h"
 #include "screen/macro_files.h"
-#include "common/numbers.h"
+#include "screen/messages.h"
 #include "screen/toolkit.h"
 
 namespace qv {

@@ -4,7 +4,6 @@
 
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "frame/startup.h"
 #include "graph/chart_output.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"

@@ -4,20 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "common/error_traps.h"
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record_kinds.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "graph/chart_output.h"
 #include "graph/graph_chart.h"
 #include "graph/graph_gather.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/form_engine.h"
+#include "screen/form_values.h"
 #include "screen/macro_files.h"
-#include "common/numbers.h"
+#include "screen/name_lists.h"
 #include "screen/toolkit.h"
 
 namespace qv {

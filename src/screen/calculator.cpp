@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "common/error_traps.h"
+#include "common/numbers.h"
+#include "common/picture.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
 #include "screen/form_engine.h"
 #include "screen/macro_files.h"
-#include "common/numbers.h"
-#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

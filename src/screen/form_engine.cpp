@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/name_files.h"
-#include "common/error_traps.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
+#include "screen/builtin_tables.h"
+#include "screen/name_lists.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -548,6 +550,24 @@ void EditForm(std::string& message, int& fieldIndex) {
     HideCursor(1, 1);
     message = blankMessage();
     fieldIndex = s.q;
+}
+
+void loadFieldTable(FieldTable table) {
+    auto list = builtinFieldTable(table);
+    form.fieldCount = list[0];
+    for (int k = 1; k <= form.fieldCount; ++k) {
+        form.fieldRow[k] = list[3 * k - 2];
+        form.fieldFirst[k] = list[3 * k - 1];
+        form.fieldLast[k] = list[3 * k];
+    }
+}
+
+void runForm(FieldTable table) {
+    loadFieldTable(table);
+    int start = (form.fieldLast[1] - form.fieldFirst[1] == 7 && form.startField != 999) ? 2 : 1;
+    std::string message(23, ' ');
+    EditForm(message, start);
+    form.startField = start;
 }
 
 }  // namespace qv

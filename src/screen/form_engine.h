@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "screen/builtin_tables.h"
+
 namespace qv {
 
 constexpr int kMaxFields = 68;
@@ -66,5 +68,11 @@ struct FormPopups {
     void (*animation)(int row, int column) = nullptr;    // Shift-F7
 };
 FormPopups& formPopups();
+
+
+// Loads a built-in field table into the field table of the form engine.
+void loadFieldTable(FieldTable table);
+// Loads a built-in field table and runs EditForm on it.
+void runForm(FieldTable table);
 
 }  // namespace qv

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "screen/form_engine.h"
 #include "screen/messages.h"
-#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {

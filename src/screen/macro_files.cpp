@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/error_traps.h"
+#include "common/picture.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/name_files.h"
-#include "common/error_traps.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
-#include "data/dates.h"
 #include "screen/form_engine.h"
-#include "common/picture.h"
 #include "screen/toolkit.h"
 
 namespace qv {

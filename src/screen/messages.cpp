@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "common/error_traps.h"
+#include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "common/error_traps.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
-#include "common/numbers.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -87,6 +87,14 @@ void ReportError(int errorNumber, int location, std::string_view detail) {
     PutText(platform::cp437(entry.line2), 12, 28, 3, 4);
     WaitKeyMessage("PRESS ANY KEY TO CONTINUE", 25);
     RestoreScreen(0);
+}
+
+void outOfOrderNotice() {
+    SaveScreen(1);
+    DrawBox(7, 11, 15, 50, 3, 4);
+    PutText("RECORDS ARE OUT OF ORDER. SORT!", 9, 17, 3, 4);
+    WaitKey();
+    RestoreScreen(1);
 }
 
 }  // namespace qv

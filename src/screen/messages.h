@@ -26,6 +26,9 @@ MessageEntry messageFor(int errorNumber);
 // the message; an empty one shows nothing there.
 void ReportError(int errorNumber, int location, std::string_view detail = {});
 
+// "RECORDS ARE OUT OF ORDER. SORT!" until a key is pressed.
+void outOfOrderNotice();
+
 // Makes ReportError the report of every error trap.
 void installMessages();
 

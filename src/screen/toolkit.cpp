@@ -3,11 +3,11 @@
 #include <array>
 #include <memory>
 
-#include "common/settings.h"
 #include "common/error_traps.h"
+#include "common/settings.h"
+#include "data/dates.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
-#include "data/dates.h"
 
 namespace qv {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "fault_test_support.h"
+#include "app/startup.h"
 #include "common/error_traps.h"
-#include "frame/startup.h"
+#include "fault_test_support.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/calculator.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
 #include "data/data_files.h"
-#include "frame/startup.h"
 #include "data/dates.h"
 
 namespace qv {

@@ -9,10 +9,10 @@
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "common/error_traps.h"
 #include "platform/memory_backend.h"
 #include "test_support.h"
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "app/startup.h"
 #include "checks/amount_words.h"
 #include "data/data_files.h"
-#include "frame/startup.h"
 
 namespace qv {
 namespace {

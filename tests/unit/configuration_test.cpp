@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "frame/configuration.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "test_support.h"
 
 namespace qv {

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "frame/configuration.h"
-#include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "test_support.h"
 

@@ -5,13 +5,15 @@
 #include <limits>
 #include <string>
 
+#include "app/startup.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
+#include "screen/form_values.h"
+#include "screen/messages.h"
 #include "screen/toolkit.h"
 #include "test_support.h"
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "frame/startup.h"
-#include "platform/memory_backend.h"
 #include "data/dates.h"
+#include "platform/memory_backend.h"
 
 namespace qv {
 namespace {

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"

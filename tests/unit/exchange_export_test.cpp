@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/record.h"
 #include "exchange/export_data.h"
 #include "exchange_test_support.h"
-#include "common/error_traps.h"
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
 

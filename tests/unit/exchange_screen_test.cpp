@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
@@ -14,7 +15,6 @@
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
 #include "exchange_test_support.h"
-#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"

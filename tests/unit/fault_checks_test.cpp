@@ -16,10 +16,10 @@
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
 #include "checks/check_runs.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/record.h"
 #include "fault_test_support.h"
-#include "common/error_traps.h"
 #include "platform/files.h"
 #include "test_support.h"
 

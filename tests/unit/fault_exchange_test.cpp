@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_traps.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
@@ -21,7 +22,6 @@
 #include "exchange/transfer_data.h"
 #include "exchange_test_support.h"
 #include "fault_test_support.h"
-#include "common/error_traps.h"
 #include "platform/files.h"
 
 namespace qv {

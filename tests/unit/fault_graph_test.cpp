@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "fault_test_support.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "graph/graph_request.h"
 #include "graph_test_support.h"
 #include "platform/files.h"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/name_files.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"

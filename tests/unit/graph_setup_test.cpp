@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "frame/startup.h"
 #include "graph/graph_request.h"
 #include "graph/graph_setup.h"
 #include "graph_test_support.h"

@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/name_files.h"
 #include "data/record.h"
-#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/memory_backend.h"
 #include "platform/system.h"
 #include "screen/calculator.h"
-#include "data/dates.h"
 #include "screen/form_engine.h"
 #include "screen/macro_files.h"
 #include "screen/toolkit.h"

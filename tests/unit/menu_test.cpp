@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "frame/startup.h"
+#include "app/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/builtin_tables.h"

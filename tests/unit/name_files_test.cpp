@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record.h"
-#include "common/error_traps.h"
-#include "frame/startup.h"
 #include "platform/console.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
+#include "screen/name_lists.h"
 #include "screen/toolkit.h"
 #include "test_support.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/glyphs.h"
 #include "common/picture.h"
+#include "platform/glyphs.h"
 
 namespace qv {
 namespace {

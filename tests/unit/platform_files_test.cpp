@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "fault_test_support.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
-#include "fault_test_support.h"
 #include "test_support.h"
 
 namespace qv::platform {

@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "app/startup.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
-#include "frame/startup.h"
 #include "screen/form_engine.h"
+#include "screen/form_values.h"
 
 namespace qv {
 namespace {

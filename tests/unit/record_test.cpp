@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "app/startup.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "frame/startup.h"
 
 namespace qv {
 namespace {

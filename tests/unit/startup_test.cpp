@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "common/settings.h"
+#include "app/startup.h"
 #include "common/error_traps.h"
+#include "common/settings.h"
 #include "frame/handoff.h"
-#include "frame/startup.h"
 #include "platform/system.h"
 #include "screen/form_engine.h"
 #include "screen/toolkit.h"

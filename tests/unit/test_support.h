@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/startup.h"
 #include "data/data_files.h"
-#include "frame/startup.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 

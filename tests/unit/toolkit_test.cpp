@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/settings.h"
+#include "app/startup.h"
 #include "common/error_traps.h"
-#include "frame/startup.h"
+#include "common/settings.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"

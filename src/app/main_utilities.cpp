@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "frame/startup.h"
+#include "app/startup.h"
 #include "platform/console.h"
 
 int main() {

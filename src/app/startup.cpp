@@ -1,19 +1,20 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
 #include <string_view>
 
 #include "checks/check_format.h"
 #include "checks/check_printing.h"
 #include "checks/check_runs.h"
+#include "common/error_traps.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/dates.h"
 #include "data/name_files.h"
 #include "exchange/export_data.h"
 #include "exchange/import_data.h"
 #include "exchange/transfer_data.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
-#include "common/error_traps.h"
 #include "frame/handoff.h"
 #include "frame/quit.h"
 #include "graph/graph_request.h"
@@ -22,12 +23,12 @@
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
 #include "screen/calculator.h"
-#include "data/dates.h"
 #include "screen/form_engine.h"
 #include "screen/help_viewer.h"
 #include "screen/macro_files.h"
 #include "screen/menu.h"
 #include "screen/messages.h"
+#include "screen/name_lists.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -45,6 +46,7 @@ void resetProgramState() {
     resetMacros();
     resetDataFiles();
     resetNameFiles();
+    resetNameListDisplay();
     resetCheckWriter();
     resetGraphSession();
     resetDispatch();
@@ -167,24 +169,6 @@ void startUp() {
     GetDateParts(month, day, year, 0);
     dataFiles.workDate1 = {month, day, year};
     dataFiles.workDate2 = {month, day, year};
-}
-
-void loadFieldTable(FieldTable table) {
-    auto list = builtinFieldTable(table);
-    form.fieldCount = list[0];
-    for (int k = 1; k <= form.fieldCount; ++k) {
-        form.fieldRow[k] = list[3 * k - 2];
-        form.fieldFirst[k] = list[3 * k - 1];
-        form.fieldLast[k] = list[3 * k];
-    }
-}
-
-void runForm(FieldTable table) {
-    loadFieldTable(table);
-    int start = (form.fieldLast[1] - form.fieldFirst[1] == 7 && form.startField != 999) ? 2 : 1;
-    std::string message(23, ' ');
-    EditForm(message, start);
-    form.startField = start;
 }
 
 void dispatchOnce() {

@@ -42,9 +42,5 @@ void loadDefaults();
 // Releases the working arrays and the per-function arrays.
 void releaseWorkingArrays();
 
-// Loads a built-in field table into the field table of the form engine.
-void loadFieldTable(FieldTable table);
-// Loads a built-in field table and runs EditForm on it.
-void runForm(FieldTable table);
 
 }  // namespace qv
