@@ -1,19 +1,14 @@
 #include "data/dates.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
-#include "platform/console.h"
 
 namespace qv {
 
 namespace {
-
-constexpr std::string_view kMonthNames =
-    "January  February March    April    May      June     July     August   SeptemberOctober  November December ";
 
 // Characters first..first+count-1 (1-based) of a text, as far as it has them.
 std::string part(std::string_view text, std::size_t first, std::size_t count) {
@@ -27,20 +22,6 @@ std::string lastCharacters(std::string_view text, std::size_t count) {
 
 std::string twoCharacterNumber(int value) { return lastCharacters(numberText(value), 2); }
 
-// Months outside 1-12 (a blank record holds 0) have no name.
-std::string monthName(int month) {
-    if (month < 1 || month > 12) return {};
-    std::string name(kMonthNames.substr(static_cast<std::size_t>(9 * month - 9), 9));
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
-std::string monthAbbreviation(int month) {
-    const std::string name = monthName(month);
-    if (name.empty() || name == "May") return name;
-    return name.substr(0, 3) + ".";
-}
-
 void readDateText(std::string_view text, int& month, int& day, int& year) {
     month = static_cast<int>(numericValue(part(text, 1, 2)));
     day = static_cast<int>(numericValue(part(text, 4, 2)));
@@ -48,13 +29,6 @@ void readDateText(std::string_view text, int& month, int& day, int& year) {
 }
 
 }  // namespace
-
-std::string systemDateText() {
-    const platform::ClockTime t = platform::now();
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
-    return text;
-}
 
 RecordDate currentRecordDate() {
     return {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
@@ -64,13 +38,6 @@ void setWorkRecordDate(int month, int day, int year) {
     dataFiles.workRecord.month = static_cast<std::uint8_t>(month);
     dataFiles.workRecord.day = static_cast<std::uint8_t>(day);
     dataFiles.workRecord.year = static_cast<std::uint8_t>(year);
-}
-
-int fourDigitYear(int twoDigitYear) {
-    // A year byte beyond 99 counts by its last two digits, as the two-digit
-    // forms show it.
-    const int year = (twoDigitYear % 100 + 100) % 100;
-    return year < 50 ? 2000 + year : 1900 + year;
 }
 
 void GetDateParts(int& month, int& day, int& year, int useStored) {

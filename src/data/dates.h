@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/date_text.h"
+
 namespace qv {
 
 // useStored 0: from the system date; 1: from the stored balance date
@@ -19,9 +21,6 @@ void OrderDateParts(int& month, int& day, int& year, int& first, int& second, in
 void FormatDate(std::string& text, int& style);
 std::string FormatDate(int style);
 
-// The system date text "MM-DD-YYYY" of today.
-std::string systemDateText();
-
 // The date of the working record (its month, day and year bytes), which the
 // record styles and OrderDateParts read.
 struct RecordDate {
@@ -29,8 +28,5 @@ struct RecordDate {
 };
 RecordDate currentRecordDate();
 void setWorkRecordDate(int month, int day, int year);
-
-// Four-digit year for a two-digit one: 50-99 -> 1950-1999, 0-49 -> 2000-2049.
-int fourDigitYear(int twoDigitYear);
 
 }  // namespace qv
