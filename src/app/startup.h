@@ -36,7 +36,7 @@ void startUp();
 // One turn of the dispatch loop (for tests); returns after the function ran.
 void dispatchOnce();
 
-// Loads the built-in defaults and the colour table into the program state.
+// Loads the built-in defaults and the colour table into their owners.
 void loadDefaults();
 
 // Releases the working arrays and the per-function arrays.
