@@ -24,10 +24,8 @@ constexpr int kLocationReadAccount = 2202;
 constexpr int kLocationOpenNames = 2203;
 constexpr int kLocationReadCount = 2204;
 constexpr int kLocationReadName = 2205;
-constexpr int kLocationReadLabel = 2206;
 
 constexpr int kFirstName = 3;
-constexpr int kLastListRow = 22;
 
 const std::string kBlankName(kNameLength, ' ');
 
