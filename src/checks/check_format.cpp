@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "checks/check_printing.h"
+#include "checks/check_print_engine.h"
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/picture.h"
