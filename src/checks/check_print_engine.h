@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check_format.h"
+#include "checks/check_format_values.h"
 #include "platform/files.h"
 
 namespace qv {
