@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "checks/check_format.h"
-#include "checks/check_printing.h"
+#include "checks/check_print_engine.h"
 #include "checks/check_runs.h"
 #include "common/error_traps.h"
 #include "common/settings.h"

@@ -23,7 +23,7 @@ namespace qv {
 
 namespace {
 
-constexpr long kFirstRecord = 3;
+constexpr long kFirstRecord = kFirstCheckRecord;
 constexpr int kFirstListRow = 7;
 constexpr int kLastListRow = 21;
 constexpr int kListRows = kLastListRow - kFirstListRow + 1;
@@ -61,15 +61,6 @@ bool acceptAccountFields(int accountField, int firstSubField, int lastSubField) 
 void passToEditor(CheckRun& run) {
     finishCheckRun(run);
     EditCheckFormat();
-}
-
-// One print action of its own: a printer command gets the test check as
-// its job.
-void printTestCheck(CheckRun& run) {
-    setTestCheck();
-    run.recordNumber = 0;
-    PrintCheck(run, true);
-    endPrinterJob(run);
 }
 
 // --- the list of the selected run ---
@@ -169,13 +160,10 @@ void buildPage(ListPage& page, long start, long end, bool backwards) {
 // once its record is marked printed (every print action ends its printer
 // job first), so no mark held for a printer command is written here.
 void writePageFlags(const ListPage& page) {
-    for (int k = 1; k <= page.rows; ++k) {
-        const long n = page.record[static_cast<std::size_t>(k)];
-        if (n < kFirstRecord || n > lastRecord()) continue;
-        if (readWorkRecord(n) != 0) return;
-        dataFiles.workRecord.printMark = page.flag[static_cast<std::size_t>(k)];
-        if (writeWorkRecord(n) != 0) return;
-    }
+    std::vector<PrintFlag> flags;
+    for (int k = 1; k <= page.rows; ++k)
+        flags.push_back({page.record[static_cast<std::size_t>(k)], page.flag[static_cast<std::size_t>(k)]});
+    setPrintFlags(flags);
 }
 
 void endOfFile() {
@@ -189,28 +177,12 @@ void toggleRow(ListPage& page, int k) {
     showRecordNumber(kFirstListRow + k - 1, page.record[static_cast<std::size_t>(k)], flag);
 }
 
+// The row shows what its record holds after the print: an interrupted
+// check keeps its flag.
 void printRow(CheckRun& run, ListPage& page, int k) {
-    const long n = page.record[static_cast<std::size_t>(k)];
-    if (readWorkRecord(n) != 0) return;
-    run.recordNumber = n;
-    PrintCheck(run, false);
-    endPrinterJob(run);
-    // The row shows what its record now holds: an interrupted check keeps
-    // its flag.
-    if (readWorkRecord(n) != 0 || dataFiles.workRecord.printMark != 'y') return;
+    if (!printOneCheck(run, page.record[static_cast<std::size_t>(k)])) return;
     page.flag[static_cast<std::size_t>(k)] = 'y';
     PutText("P", kFirstListRow + k - 1, kStatusColumn, 0, 1);
-}
-
-// Every check flagged "Y" in the file, of any sub-account, as one job.
-void printSelectedChecks(CheckRun& run) {
-    for (long n = kFirstRecord; n <= lastRecord(); ++n) {
-        if (readWorkRecord(n) != 0) break;
-        if (dataFiles.workRecord.kind != 'C' || dataFiles.workRecord.printMark != 'Y') continue;
-        run.recordNumber = n;
-        if (!PrintCheck(run, false)) break;
-    }
-    endPrinterJob(run);
 }
 
 void showFirstPage(ListPage& page) {
@@ -266,13 +238,9 @@ void runCheckList(CheckRun& run) {
 
 }  // namespace
 
-bool inSubAccountSelection(const std::string& selection, unsigned char subAccount) {
-    if (selection.size() == 1 && selection[0] == '\0') return true;
-    return selection.find(static_cast<char>(subAccount)) != std::string::npos;
-}
-
 void BatchCheckPrint() {
     CheckRun run;
+    run.hooks = checkScreenHooks();
     for (;;) {
         DrawBox(13, 19, 36, 79, 0, 1);
         PutText("First record number:", 14, 38, 0, 1);
@@ -285,22 +253,10 @@ void BatchCheckPrint() {
         runForm(FieldTable::BatchCheckPrint);
         if (!acceptAccountFields(3, 4, 8)) break;
         // Taken before the format is loaded, which reuses the field texts.
-        long first = storedInteger(form.fieldText[1]);
-        long last = storedInteger(form.fieldText[2]);
+        const long first = storedInteger(form.fieldText[1]);
+        const long last = storedInteger(form.fieldText[2]);
         if (!LoadCheckFormat(9, run.format)) return passToEditor(run);
-        if (openDataFile(settings.activeAccount, settings.activeSubAccount)) {
-            first = std::max(first, kFirstRecord);
-            last = std::min(last, lastRecord());
-            for (long n = first; n <= last; ++n) {
-                if (readWorkRecord(n) != 0) break;
-                if (dataFiles.workRecord.kind != 'C' ||
-                    !inSubAccountSelection(settings.subAccountCode, dataFiles.workRecord.subAccount))
-                    continue;
-                run.recordNumber = n;
-                if (!PrintCheck(run, false)) break;
-            }
-            endPrinterJob(run);
-        }
+        printCheckBatch(run, {settings.activeAccount, settings.activeSubAccount, first, last, settings.subAccountCode});
         RestoreScreen(4);
     }
     finishCheckRun(run);
@@ -308,6 +264,7 @@ void BatchCheckPrint() {
 
 void TestCheckPrint() {
     CheckRun run;
+    run.hooks = checkScreenHooks();
     for (;;) {
         DrawBox(16, 18, 36, 79, 0, 1);
         PutText("Check format Macro:   CHEKFORM.CFM", 17, 38, 0, 1);
@@ -327,6 +284,7 @@ void TestCheckPrint() {
 
 void SelectedCheckPrint() {
     CheckRun run;
+    run.hooks = checkScreenHooks();
     for (;;) {
         DrawBox(14, 18, 39, 79, 0, 1);
         PutText("Account Number:  " + numberText(settings.activeAccount), 15, 41, 0, 1);

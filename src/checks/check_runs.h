@@ -1,8 +1,7 @@
 // The check runs of the check-writer menu: batch, selected from a list,
-// and the test print. Each loops on its form until Esc.
+// and the test print, on the screen: their forms and the list with its keys.
+// Each loops on its form until Esc; the print engine does the printing.
 #pragma once
-
-#include <string>
 
 namespace qv {
 
@@ -12,8 +11,5 @@ void BatchCheckPrint();
 void SelectedCheckPrint();
 // "WT": a made-up check, to align the forms; no record changes.
 void TestCheckPrint();
-
-// True when the sub-account byte is in the selection list ("\0": all).
-bool inSubAccountSelection(const std::string& selection, unsigned char subAccount);
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 
 #include "app/startup.h"
 #include "checks/check_format.h"
-#include "checks/check_printing.h"
+#include "checks/check_print_engine.h"
 #include "data/data_files.h"
 #include "data/dates.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "checks/check_format.h"
-#include "checks/check_printing.h"
+#include "checks/check_print_engine.h"
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/form_engine.h"
