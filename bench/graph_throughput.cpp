@@ -1,11 +1,12 @@
-// Gathering and drawing one graph in this process over a data file of
-// 32,698 records: the first graph reads the file into the graph index, the
-// second one uses the index. CPU time (CLOCK_PROCESS_CPUTIME_ID, median of
-// the runs) beside the floor: the C program bench/floors/graph_floor, which
-// reads the same file into an index of the same fields, buckets the same
-// request and prints the table, as a whole process (CPU time from wait4);
-// for the second graph, the floor's own CPU time of its bucketing. The chart
-// goes to a .QVG file so that no key is needed.
+// Gathering (the engine, without the status window) and drawing one graph in
+// this process over a data file of 32,698 records: the first graph reads the
+// file into the graph index, the second one uses the index. CPU time
+// (CLOCK_PROCESS_CPUTIME_ID, median of the runs) beside the floor: the C
+// program bench/floors/graph_floor, which reads the same file into an index
+// of the same fields, buckets the same request and prints the table, as a
+// whole process (CPU time from wait4); for the second graph, the floor's own
+// CPU time of its bucketing. The chart goes to a .QVG file so that no key is
+// needed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 #include "data/data_files.h"
 #include "data/record.h"
 #include "graph/graph_chart.h"
-#include "graph/graph_gather.h"
+#include "graph/graph_engine.h"
 #include "graph/graph_request.h"
 #include "platform/memory_backend.h"
 
@@ -128,14 +129,14 @@ int main() {
             openFile();
         },
         [&] {
-            if (GatherGraphData(request)) DrawChart(request);
+            if (gatherGraphValues(request) == 0) DrawChart(request);
         });
     const long inFrame = graphWork().frame.recordCount;
     openFile();
-    GatherGraphData(request);
+    gatherGraphValues(request);
     const std::string table = valueTable(request);
     const double secondGraph = medianCpu(openFile, [&] {
-        if (GatherGraphData(request)) DrawChart(request);
+        if (gatherGraphValues(request) == 0) DrawChart(request);
     });
 
     std::vector<double> floorRuns, bucketingRuns;

@@ -1,12 +1,6 @@
 #include "graph/graph_request.h"
 
-#include "common/numbers.h"
-
 namespace qv {
-
-GraphSession graphSession;
-
-void resetGraphSession() { graphSession = GraphSession{}; }
 
 namespace {
 
@@ -26,29 +20,5 @@ constexpr GraphKind kInvestmentGraph{
 
 const GraphKind& checkingGraph() { return kCheckingGraph; }
 const GraphKind& investmentGraph() { return kInvestmentGraph; }
-
-int GraphPlot::colourNumber() const {
-    const long n = nearestInteger(numericValue(colour));
-    return n >= 0 && n <= 15 ? static_cast<int>(n) : 0;
-}
-
-GraphWork& graphWork() {
-    static GraphWork work;
-    return work;
-}
-
-void clearGraphTables() {
-    GraphWork& w = graphWork();
-    for (auto& series : w.values) series.fill(0.0f);
-    w.positions.fill(Position{});
-}
-
-void releaseGraphIndex() {
-    GraphWork& w = graphWork();
-    w.index = GraphIndex{};
-    w.frame = GraphFrame{};
-    clearGraphTables();
-    graphSession.graphIndexAccount = 99;
-}
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "data/data_files.h"
 #include "graph/chart_output.h"
 #include "graph/graph_chart.h"
+#include "graph/graph_engine.h"
 #include "graph/graph_gather.h"
 #include "graph/graph_request.h"
 #include "graph_test_support.h"
