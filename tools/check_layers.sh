@@ -46,5 +46,35 @@ for file in "$SRC"/*/*.cpp "$SRC"/*/*.h; do
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
-[ "$status" = 0 ] && echo "layering: $checked includes, none points up or sideways"
+
+# An engine of a function family (a file named *_engine.* there) does the
+# function's work on files and never draws: nothing it includes, directly or through other headers,
+# comes from the screen or the frame.
+declare -A reaches
+screenFree() {  # file (relative to src): true when it reaches neither
+    local file="$1" included
+    [ -n "${reaches[$file]+set}" ] && { [ "${reaches[$file]}" = no ]; return; }
+    reaches[$file]=no  # an include cycle ends here
+    case "$file" in screen/* | frame/*) reaches[$file]=yes; return 1 ;; esac
+    [ -f "$SRC/$file" ] || return 0
+    while IFS= read -r included; do
+        [ "${included%%/*}" = "$included" ] && included="$(dirname "$file")/$included"
+        if ! screenFree "$included"; then
+            reaches[$file]=yes
+            return 1
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$SRC/$file")
+    return 0
+}
+engines=0
+for file in "$SRC"/{exchange,checks,graph}/*_engine.{cpp,h}; do
+    relative="${file#"$SRC"/}"
+    engines=$((engines + 1))
+    if ! screenFree "$relative"; then
+        echo "$file: an engine that reaches the screen or the frame through its includes" >&2
+        status=1
+    fi
+done
+
+[ "$status" = 0 ] && echo "layering: $checked includes, none points up or sideways; $engines engine files reach no screen"
 exit "$status"
