@@ -212,7 +212,7 @@ void ExportData() {
             error = platform::writeText(output, block);
             block.clear();
             return error == 0;
-        });
+        }, EscDuringWalk::Stops, progressOnScreen);
     } catch (const BackToMenu&) {
         abandon();
         throw;
@@ -237,7 +237,7 @@ void ExportData() {
         trapError(closeError, kLocationWriteExport);
         return;
     }
-    if (selection.deleteRecords) deleteSelectedRecords(selection, exported);
+    if (selection.deleteRecords) deleteSelectedRecords(selection, exported, progressOnScreen);
 }
 
 }  // namespace qv

@@ -475,7 +475,7 @@ void ImportData() {
     try {
         while (!abandoned) {
             // Esc while the import reads stops it as Esc in its dialog does.
-            if (lineNumber % kProgressBlock == 0 && ShowProgress("LINE", lineNumber + 1)) {
+            if (lineNumber % kProgressBlock == 0 && !progressOnScreen("LINE", lineNumber + 1)) {
                 abandoned = true;
                 break;
             }

@@ -144,7 +144,7 @@ void TransferData() {
             if (error != 0) return false;
             ++counter;
             return true;
-        });
+        }, EscDuringWalk::Stops, progressOnScreen);
     } catch (const BackToMenu&) {
         takeBack();
         throw;
@@ -166,7 +166,7 @@ void TransferData() {
         trapError(closeError, kLocationWriteDestination);
         return;
     }
-    if (selection.deleteRecords) deleteSelectedRecords(selection, everyKind);
+    if (selection.deleteRecords) deleteSelectedRecords(selection, everyKind, progressOnScreen);
 }
 
 }  // namespace qv
