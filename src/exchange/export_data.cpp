@@ -78,6 +78,7 @@ void ExportData() {
         // The engine works in the source's path from the path of the menu.
         dataPath.reset();
         request.sourcePath = sourcePath;
+        request.sourceOpen = true;
         if (exportRecords(request, progressOnScreen).end != ExchangeEnd::NotOpened) return;
         // Writing to a file that did not open would only fail again: the
         // name is asked for anew.

@@ -2,6 +2,7 @@
 
 #include "common/error_traps.h"
 #include "common/numbers.h"
+#include "common/settings.h"
 #include "common/picture.h"
 #include "data/data_files.h"
 #include "platform/files.h"
@@ -111,7 +112,8 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
     const std::string& outputName = request.outputName;
     DataPathScope dataPath;
     dataPath.use(request.sourcePath);
-    if (!openAccountData(selection.account)) return {ExchangeEnd::Failed};
+    if (!request.sourceOpen && !openDataFile(selection.account, settings.activeSubAccount))
+        return {ExchangeEnd::Failed};
 
     platform::File& output = dataFiles.files[3];
     // The export gets its name only when it is whole: one cut short never

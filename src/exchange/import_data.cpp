@@ -99,6 +99,7 @@ void ImportData() {
                 // The engine works in the receiving path from the path of the menu.
                 dataPath.reset();
                 request.inputName = inputPath + name;
+                request.receivingOpen = true;
                 const ExchangeResult result = importRecords(request, callbacks);
                 if (result.end != ExchangeEnd::NotOpened) return;
                 error = result.error;

@@ -361,7 +361,7 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
     const int account = request.account;
     DataPathScope dataPath;
     dataPath.use(request.receivingPath);
-    if (!openAccountData(account)) return {ExchangeEnd::Failed};
+    if (!request.receivingOpen && !openDataFile(account, settings.activeSubAccount)) return {ExchangeEnd::Failed};
 
     platform::File& input = dataFiles.files[3];
     if (const int error = platform::openFile(input, request.inputName, platform::OpenMode::Input); error != 0) {

@@ -68,6 +68,7 @@ void deleteSplitParts(ImportState& state);
 struct ImportRequest {
     int account = 0;            // receiving account; 0 the investment file
     std::string receivingPath;  // directory of its data file ("" or ending with "/")
+    bool receivingOpen = false;  // its data file is open already (for the checks of a screen)
     bool delimited = true;
     std::string inputName;      // the file read, path and name
 };

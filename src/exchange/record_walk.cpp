@@ -79,12 +79,4 @@ void DataPathScope::reset() {
     active = false;
 }
 
-bool openAccountData(int account) {
-    const platform::File& open = dataFiles.files[2];
-    if (open.mode == platform::OpenMode::Random && !open.path.empty() &&
-        open.path == settings.dataPath + dataFileName(account) + ".DAT")
-        return true;
-    return openDataFile(account, settings.activeSubAccount);
-}
-
 }  // namespace qv

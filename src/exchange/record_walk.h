@@ -82,8 +82,4 @@ struct DataPathScope {
     bool active = false;
 };
 
-// Opens the data file of an account in the current data path, unless that
-// very file is the one open (the screen opened it to check its fields).
-bool openAccountData(int account);
-
 }  // namespace qv

@@ -69,6 +69,7 @@ void TransferData() {
             request.destinationPath = destinationPath;
             dataPath.use(sourcePath);
             request.sourcePath = sourcePath;
+            request.sourceOpen = true;
             check = OpenAccountFile(source, kSourceAccountField);
         }
         if (check == FieldCheck::Good) {

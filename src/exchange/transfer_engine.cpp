@@ -1,6 +1,7 @@
 #include "exchange/transfer_engine.h"
 
 #include "common/error_traps.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
 #include "platform/files.h"
@@ -25,7 +26,8 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     const Selection& selection = request.selection;
     DataPathScope dataPath;
     dataPath.use(request.sourcePath);
-    if (!openAccountData(selection.account)) return {ExchangeEnd::Failed};
+    if (!request.sourceOpen && !openDataFile(selection.account, settings.activeSubAccount))
+        return {ExchangeEnd::Failed};
 
     // The source is locked first, so that a destination that this transfer
     // creates is never left behind by a source in use.

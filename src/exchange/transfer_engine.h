@@ -15,6 +15,7 @@ constexpr long kTransferLimit = 32700;
 struct TransferRequest {
     Selection selection;          // the source account and the records it gives
     std::string sourcePath;       // directory of its data file ("" or ending with "/")
+    bool sourceOpen = false;      // its data file is open already (for the checks of a screen)
     int destinationAccount = 0;   // of the same kind as the source
     std::string destinationPath;  // directory of the destination's data file
 };
