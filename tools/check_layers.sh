@@ -46,5 +46,17 @@ for file in "$SRC"/*/*.cpp "$SRC"/*/*.h; do
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
+# The engines of the exchange family work on files without a screen: they
+# stand on the data layer and include nothing of the screen or the frame.
+for file in "$SRC"/exchange/record_walk.* "$SRC"/exchange/*_engine.*; do
+    while IFS= read -r included; do
+        case "$included" in
+        screen/* | frame/*)
+            echo "$file: an engine includes $included" >&2
+            status=1
+            ;;
+        esac
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done
 [ "$status" = 0 ] && echo "layering: $checked includes, none points up or sideways"
 exit "$status"

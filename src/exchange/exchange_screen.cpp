@@ -7,7 +7,6 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "data/record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"

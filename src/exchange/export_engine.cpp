@@ -2,8 +2,8 @@
 
 #include "common/error_traps.h"
 #include "common/numbers.h"
-#include "common/settings.h"
 #include "common/picture.h"
+#include "common/settings.h"
 #include "data/data_files.h"
 #include "platform/files.h"
 

@@ -6,7 +6,6 @@
 #include "common/error_traps.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "data/record.h"
 #include "exchange/exchange_screen.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
