@@ -22,11 +22,11 @@ void appendExportLine(std::string& out, const record& r, bool delimited, bool in
 std::string exportLine(const record& r, bool delimited, bool investment);
 
 struct ExportRequest {
-    Selection selection;     // the source account and the records it gives
-    std::string sourcePath;  // directory of its data file ("" or ending with "/")
+    Selection selection;      // the source account and the records it gives
+    std::string sourcePath;   // directory of its data file ("" or ending with "/")
     bool sourceOpen = false;  // its data file is open already (for the checks of a screen)
     bool delimited = true;
-    std::string outputName;  // the export file, path and name, or a device
+    std::string outputName;   // the export file, path and name, or a device
 };
 
 // Writes the selected records (all but memos) to the output, which takes

@@ -66,11 +66,11 @@ void deleteTrailingParts(long first);
 void deleteSplitParts(ImportState& state);
 
 struct ImportRequest {
-    int account = 0;            // receiving account; 0 the investment file
-    std::string receivingPath;  // directory of its data file ("" or ending with "/")
-    bool receivingOpen = false;  // its data file is open already (for the checks of a screen)
+    int account = 0;              // receiving account; 0 the investment file
+    std::string receivingPath;    // directory of its data file ("" or ending with "/")
+    bool receivingOpen = false;   // its data file is open already (for the checks of a screen)
     bool delimited = true;
-    std::string inputName;      // the file read, path and name
+    std::string inputName;        // the file read, path and name
 };
 
 // What becomes of a line that failed its check.
