@@ -1,5 +1,5 @@
-// Export, import and transfer run in this process through the memory
-// console on the largest files a transfer takes: the CPU time of each
+// The export, import and transfer engines run in this process, without a
+// screen, on the largest files a transfer takes: the CPU time of each
 // (CLOCK_PROCESS_CPUTIME_ID, median of the runs) beside its floor, the C
 // program of bench/floors/ that does the same job on the same file as a whole
 // process (CPU time from wait4, start-up included). The floor's output must
@@ -14,7 +14,6 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,11 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "exchange/export_data.h"
-#include "exchange/import_data.h"
-#include "exchange/transfer_data.h"
+#include "exchange/export_engine.h"
+#include "exchange/import_engine.h"
+#include "exchange/transfer_engine.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
-#include "screen/builtin_tables.h"
-#include "screen/toolkit.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -49,22 +46,6 @@ double cpuMilliseconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-std::string formKeys(FieldTable table, const std::map<int, std::string>& texts) {
-    const auto list = builtinFieldTable(table);
-    std::string keys;
-    for (int k = 1; k <= list[0]; ++k) {
-        const int width = list[3 * k] - list[3 * k - 1] + 1;
-        auto it = texts.find(k);
-        if (it == texts.end()) {
-            keys += "<Enter>";
-            continue;
-        }
-        keys += it->second;
-        if (static_cast<int>(it->second.size()) < width || k == list[0]) keys += "<Enter>";
-    }
-    return keys;
 }
 
 struct Timing {
@@ -99,18 +80,19 @@ double floorTime(const std::function<void()>& prepare, const std::vector<std::st
     return bench::median(runs);
 }
 
-void runFunction(void (*function)(), const std::string& keys) {
-    auto& console = platform::installMemoryConsole();
-    toolkit.frameShown = 1;
-    settings.clockFlag = "N";
-    settings.subAccountCode = std::string(1, '\1');
-    console.type(keys);
-    try {
-        function();
-    } catch (const platform::KeyScriptEnded&) {
-        std::printf("the function waited for a key: %s\n", platform::screenRow(14).c_str());
-        std::printf("%s\n", platform::screenRow(25).c_str());
-    }
+// Every record of the file of checking account 1 in the current directory.
+Selection everyRecord() {
+    Selection selection;
+    selection.account = 1;
+    selection.byRecordNumber = true;
+    selection.firstRecord = 3;
+    selection.lastRecord = bench::kRecords + 2;
+    return selection;
+}
+
+// An engine that did not finish is told; its figure means nothing.
+void mustBeDone(const char* what, const ExchangeResult& result) {
+    if (result.end != ExchangeEnd::Done) std::printf("the %s did not finish: error %d\n", what, result.error);
 }
 
 int failures = 0;
@@ -149,25 +131,27 @@ int main() {
     const fs::path old = fs::current_path();
     fs::current_path(directory);
     resetProgramState();
+    // Nothing is drawn, but the clock that dates the start records is the console's.
+    platform::installMemoryConsole();
     fs::create_directories("archive");
     bench::writeCheckingFile("7CHECK1.DAT", bench::kRecords);
     const std::string records = std::to_string(bench::kRecords) + " records";
 
     for (const bool delimited : {true, false}) {
         const char* format = delimited ? "delimited" : "undelimited";
-        const std::string keys = formKeys(FieldTable::Export, {{3, delimited ? "1" : "0"}, {5, "OUT.TXT"},
-                                                               {6, "ALL"}, {13, "1"}, {14, "99999"}});
-        const Timing t = timed([] {}, [&] { runFunction(ExportData, keys); });
+        const ExportRequest exportRequest{
+            .selection = everyRecord(), .sourcePath = settings.dataPath, .delimited = delimited, .outputName = "OUT.TXT"};
+        const Timing t = timed([] {}, [&] { mustBeDone("export", exportRecords(exportRequest)); });
         const double floor = floorTime([] {}, {exportFloor, "7CHECK1.DAT", "FLOOR.TXT", format});
         report(std::string("export ") + format + ", " + records, t, floor, bench::sameBytes("OUT.TXT", "FLOOR.TXT"),
                "text");
 
         const std::string input = delimited ? "IN1.TXT" : "IN0.TXT";
         fs::rename("OUT.TXT", input);
-        const std::string importKeys =
-            formKeys(FieldTable::Import, {{1, "2"}, {3, delimited ? "1" : "0"}, {5, input}});
+        const ImportRequest importRequest{
+            .account = 2, .receivingPath = settings.dataPath, .delimited = delimited, .inputName = input};
         const Timing i = timed([] { removeFiles({"7CHECK2.DAT", "7INITC2.DAT"}); },
-                               [&] { runFunction(ImportData, importKeys); });
+                               [&] { mustBeDone("import", importRecords(importRequest)); });
         const double importFloorMs = floorTime([] { removeFiles({"FLOOR.DAT", "FLOORINIT.DAT"}); },
                                                {importFloor, input, "FLOOR.DAT", "FLOORINIT.DAT", format});
         const bool same = fs::file_size("7CHECK2.DAT") ==
@@ -178,10 +162,12 @@ int main() {
     }
 
     bench::writeCheckingFile("7CHECK1.DAT", bench::kTransferRecords);
-    const std::string keys = formKeys(FieldTable::Transfer, {{3, "1"}, {4, "archive"}, {5, "ALL"}, {12, "1"},
-                                                             {13, "99999"}});
+    const TransferRequest transferRequest{.selection = everyRecord(),
+                                          .sourcePath = settings.dataPath,
+                                          .destinationAccount = 1,
+                                          .destinationPath = settings.dataPath + "archive/"};
     const Timing t = timed([] { removeFiles({"archive/7CHECK1.DAT", "archive/7INITC1.DAT"}); },
-                           [&] { runFunction(TransferData, keys); });
+                           [&] { mustBeDone("transfer", transferRecords(transferRequest)); });
     const double floor = floorTime([] { removeFiles({"archive/FLOOR.DAT"}); },
                                    {transferFloor, "7CHECK1.DAT", "archive/FLOOR.DAT"});
     const bool same = fs::file_size("archive/7CHECK1.DAT") ==

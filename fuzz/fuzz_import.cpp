@@ -4,8 +4,8 @@
 //
 // Each line goes through both readers of the chosen layout and the check;
 // a line that passes must read back to the same record from the line the
-// export writes for it. Then the whole file is imported through the import
-// screen, every data-error dialog answered with "S", and the receiving file
+// export writes for it. Then the whole file is imported by the import
+// engine, every bad line skipped, and the receiving file
 // must hold whole records in which every run of split parts is followed by
 // its main record, carrying the parts' sum, date and check number.
 #include <cmath>
@@ -16,11 +16,11 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
-#include "exchange/export_data.h"
-#include "exchange/import_data.h"
+#include "exchange/export_engine.h"
+#include "exchange/import_engine.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
-#include "screen/toolkit.h"
+#include "platform/memory_backend.h"
 
 namespace {
 
@@ -108,16 +108,6 @@ void checkRoundTrip(const record& r, bool delimited, bool investment) {
     }
 }
 
-std::string importKeys(bool investment, bool delimited, std::size_t lines) {
-    std::string keys = investment ? "0<Enter>" : "1<Enter>";
-    keys += "<Enter>";
-    keys += delimited ? "1" : "0";
-    keys += "<Enter>IN.TXT<Enter>";
-    // A failing line asks once, a failing main line of a group twice.
-    keys += std::string(2 * lines + 4, 'S');
-    return keys;
-}
-
 // Whole records, and every run of split parts closed by its main record.
 void checkReceivingFile(const std::string& image) {
     fuzz::require(image.size() % kRecordLength == 0, "whole records only");
@@ -173,17 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
 
     resetProgramState();
-    toolkit.frameShown = 1;
-    settings.clockFlag = "N";
-    settings.subAccountCode = std::string(1, '\1');
-    platform::MemoryConsole& console = platform::installMemoryConsole();
-    console.type(importKeys(investment, delimited, lines.size()));
-    bool returned = false;
-    fuzz::run([&] {
-        ImportData();
-        returned = true;
-    });
-    fuzz::require(returned, "the import ends by itself when every dialog is answered");
+    // The clock that dates the start record is the console's.
+    platform::installMemoryConsole();
+    ImportCallbacks skipEveryBadLine;
+    skipEveryBadLine.askAboutLine = [](long, const std::string&) { return LineAnswer::Skip; };
+    const ImportRequest request{
+        .account = investment ? 0 : 1, .receivingPath = settings.dataPath, .delimited = delimited, .inputName = "IN.TXT"};
+    ExchangeEnd end = ExchangeEnd::Failed;
+    fuzz::run([&] { end = importRecords(request, skipEveryBadLine).end; });
+    fuzz::require(end == ExchangeEnd::Done, "the import ends by itself when every bad line is skipped");
     const std::string name = investment ? "7INVEST.DAT" : "7CHECK1.DAT";
     const std::string image = fuzz::readFile(name);
     if (investment) {

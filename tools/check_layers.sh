@@ -47,9 +47,10 @@ for file in "$SRC"/*/*.cpp "$SRC"/*/*.h; do
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
 
-# An engine of a function family (a file named *_engine.* there) does the
-# function's work on files and never draws: nothing it includes, directly or through other headers,
-# comes from the screen or the frame.
+# An engine of a function family (a file named *_engine.* there, and the
+# exchange's record walk) does the function's work on files and never
+# draws: nothing it includes, directly or through other headers, comes
+# from the screen or the frame.
 declare -A reaches
 screenFree() {  # file (relative to src): true when it reaches neither
     local file="$1" included
@@ -67,7 +68,7 @@ screenFree() {  # file (relative to src): true when it reaches neither
     return 0
 }
 engines=0
-for file in "$SRC"/{exchange,checks,graph}/*_engine.{cpp,h}; do
+for file in "$SRC"/{exchange,checks,graph}/*_engine.{cpp,h} "$SRC"/exchange/record_walk.{cpp,h}; do
     relative="${file#"$SRC"/}"
     engines=$((engines + 1))
     if ! screenFree "$relative"; then

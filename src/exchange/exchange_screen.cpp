@@ -7,7 +7,6 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "data/record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -76,14 +75,6 @@ void showGroupList(int account) {
     }
     RestoreScreen(1);
 }
-
-// The day number of the date in the working record.
-float recordDay() {
-    int month = dataFiles.workRecord.month, day = dataFiles.workRecord.day, year = dataFiles.workRecord.year;
-    return dayNumber(month, day, year);
-}
-
-bool allSubAccounts(const std::string& list) { return list.size() == 1 && list[0] == '\0'; }
 
 }  // namespace
 
@@ -181,6 +172,8 @@ bool ShowProgress(const std::string& what, long number) {
     return platform::escapeDuringWork();
 }
 
+bool progressOnScreen(const std::string& what, long number) { return !ShowProgress(what, number); }
+
 FieldCheck CheckSelection(int s, Selection& selection) {
     if (selection.account != 0) {
         int errorField = 0;
@@ -217,68 +210,12 @@ FieldCheck CheckSelection(int s, Selection& selection) {
     int errorField = 0;
     dateFromFields(errorField, s + 9, s + 10, s + 11);
     if (errorField != 0) return formLeft() ? FieldCheck::Left : FieldCheck::Again;
-    selection.firstDay = recordDay();
+    selection.firstDay = workRecordDay();
     dateFromFields(errorField, s + 12, s + 13, s + 14);
     if (errorField != 0) return formLeft() ? FieldCheck::Left : FieldCheck::Again;
-    selection.lastDay = recordDay();
+    selection.lastDay = workRecordDay();
     if (selection.lastDay < selection.firstDay) return reportAtField("SILLY RANGE", s + 9);
     return FieldCheck::Good;
-}
-
-WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>& action, EscDuringWalk esc) {
-    long first = kFirstDataRecord, last = dataFiles.nextRecord - 1;
-    if (selection.byRecordNumber) {
-        first = selection.firstRecord;
-        last = std::min(selection.lastRecord, dataFiles.nextRecord - 1);
-    }
-    const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
-    platform::beginWork();
-    for (long n = first; n <= last; ++n) {
-        if ((n - first) % kProgressBlock == 0 && ShowProgress("REC", n - 2) && esc == EscDuringWalk::Stops)
-            return WalkEnd::Escaped;
-        // A record that cannot be read has been reported; it is not taken.
-        if (readWorkRecord(n) != 0) continue;
-        if (!selection.byRecordNumber) {
-            const float day = recordDay();
-            if (day < selection.firstDay || day > selection.lastDay) continue;
-        }
-        if (selection.group != 0 && dataFiles.workRecord.groupNumber != selection.group) continue;
-        if (!everySubAccount &&
-            selection.subAccounts.find(static_cast<char>(dataFiles.workRecord.subAccount)) == std::string::npos)
-            continue;
-        if (!action(n)) return WalkEnd::Stopped;
-    }
-    return WalkEnd::Done;
-}
-
-void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind)) {
-    WalkRecords(
-        selection,
-        [taken](long n) {
-            if (!taken(dataFiles.workRecord.kind)) return true;
-            saveWorkRecord();
-            dataFiles.workRecord.kind = 'Z';
-            blankRecord();
-            writeWorkRecord(n);
-            restoreWorkRecord();
-            return true;
-        },
-        EscDuringWalk::Ignored);
-}
-
-DataPathScope::DataPathScope() : saved(settings.dataPath) {}
-
-DataPathScope::~DataPathScope() { reset(); }
-
-void DataPathScope::use(const std::string& path) {
-    current = path;
-    active = true;
-    settings.dataPath = path;
-}
-
-void DataPathScope::reset() {
-    if (active && settings.dataPath == current) settings.dataPath = saved;
-    active = false;
 }
 
 }  // namespace qv

@@ -1,10 +1,10 @@
 // The screen that export, import and transfer share: its drawing, the
-// checks of the account, path and selection fields, and the walk over the
-// selected records of the open source data file.
+// checks of the account, path and selection fields, and where long work is.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "exchange/record_walk.h"
 
 namespace qv {
 
@@ -53,59 +53,12 @@ FieldCheck CheckWritable(bool writable, int k);
 // the terminal shows it at most every 100 ms. True when the user pressed
 // Esc meanwhile.
 bool ShowProgress(const std::string& what, long number);
-// How often long work shows where it is and looks for Esc.
-constexpr long kProgressBlock = 256;
-
-// The records that export and transfer take from their source.
-struct Selection {
-    int account = 0;                 // source account; 0 the investment file
-    std::string subAccounts{'\0'};   // account selection list; "\0" for all
-    int group = 0;                   // purchase group or investment account, 0 all
-    bool deleteRecords = false;
-    bool byRecordNumber = false;     // a record range, otherwise a date range
-    long firstRecord = 3;            // record range, both ends included
-    long lastRecord = 2;
-    float firstDay = 0;              // date range (day numbers), both ends included
-    float lastDay = 0;
-};
+// ShowProgress as the functions' progress report: true to go on.
+bool progressOnScreen(const std::string& what, long number);
 
 // Checks the selection fields from field s (sub-accounts s..s+4, group s+5,
 // delete flag s+6, REC range s+7 and s+8, dates s+9..s+14) against the open
 // source data file and the name files of selection.account in the data path.
 FieldCheck CheckSelection(int s, Selection& selection);
-
-// How a walk ended: every record visited, the action said stop, or the
-// user pressed Esc (only a walk that may stop there looks for it).
-enum class WalkEnd { Done, Stopped, Escaped };
-enum class EscDuringWalk { Stops, Ignored };
-
-// Visits the selected records of the open data file (number 2) in record
-// order; the working record holds each one as read when the action runs.
-// The action returns false to stop the walk. The record reached shows in
-// the status area as the walk goes on.
-WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long recordNumber)>& action,
-                    EscDuringWalk esc = EscDuringWalk::Stops);
-
-// Leaves every selected record that `taken` accepts as a deleted record
-// (kind "Z", date, amount, marks, group, check number and payee cleared).
-// Runs only after the records have safely reached their destination, and
-// to its end: a move stopped half-way would leave copies that a second
-// move copies again.
-void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind));
-
-// Puts the data path back when the function ends, however it ends; a path
-// that an error display emptied meanwhile stays empty.
-struct DataPathScope {
-    DataPathScope();
-    ~DataPathScope();
-    DataPathScope(const DataPathScope&) = delete;
-    DataPathScope& operator=(const DataPathScope&) = delete;
-    // Makes path the current data path until the scope ends or reset().
-    void use(const std::string& path);
-    void reset();
-    std::string saved;
-    std::string current;
-    bool active = false;
-};
 
 }  // namespace qv

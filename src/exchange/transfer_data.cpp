@@ -6,7 +6,6 @@
 #include "common/error_traps.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
-#include "data/record.h"
 #include "exchange/exchange_screen.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -18,10 +17,6 @@ namespace qv {
 namespace {
 
 constexpr int kLocationTooManyRecords = 4301;
-constexpr int kLocationOpenDestination = 4302;
-constexpr int kLocationWriteDestination = 4303;
-constexpr int kLocationLockDestination = 4304;
-constexpr int kLocationLockSource = 4305;
 
 constexpr int kTooManyRecords = 56;
 
@@ -32,8 +27,6 @@ constexpr int kDestinationPathField = 4;
 constexpr int kFirstSelectionField = 5;
 
 bool sameKind(int a, int b) { return (a == 0 && b == 0) || (a > 0 && b > 0) || (a < 0 && b < 0); }
-
-bool everyKind(char) { return true; }
 
 }  // namespace
 
@@ -50,8 +43,8 @@ void TransferData() {
     if (formLeft()) return;
 
     DataPathScope dataPath;
-    Selection selection;
-    std::string destinationName;
+    TransferRequest request;
+    Selection& selection = request.selection;
     long counter = 0;
     for (;;) {
         dataPath.reset();
@@ -71,8 +64,11 @@ void TransferData() {
         if (check == FieldCheck::Good) check = CheckWritable(dataFileWritable(), kDestinationAccountField);
         if (check == FieldCheck::Good) {
             counter = dataFiles.nextRecord;
-            destinationName = destinationPath + dataFileName(destination) + ".DAT";
+            request.destinationAccount = destination;
+            request.destinationPath = destinationPath;
             dataPath.use(sourcePath);
+            request.sourcePath = sourcePath;
+            request.sourceOpen = true;
             check = OpenAccountFile(source, kSourceAccountField);
         }
         if (check == FieldCheck::Good) {
@@ -98,75 +94,9 @@ void TransferData() {
         if (check == FieldCheck::Good) break;
     }
 
-    // The source is locked first, so that a destination that this transfer
-    // creates is never left behind by a source in use.
-    DataFileLock lock;
-    if (lock.take(selection.deleteRecords ? DataUse::Change : DataUse::Walk, kLocationLockSource) != 0) return;
-
-    platform::File& output = dataFiles.files[3];
-    errors.errorLevel = 3;
-    if (attempt(kLocationOpenDestination, [&] {
-            return platform::openFile(output, destinationName, platform::OpenMode::Random, kRecordLength);
-        }) != 0)
-        return;
-    // Two copies appending to one destination would write over each other's
-    // records; the end of the file counts as it is under the lock.
-    if (lockOrReport(output, platform::Lock::Exclusive, kLocationLockDestination) != 0) {
-        platform::closeFile(output);
-        return;
-    }
-    platform::gatherAppends(output);
-    long long originalLength = 0;
-    platform::fileLength(output, originalLength);
-    counter = nextRecordAfter(originalLength);
-
-    // A transfer cut short takes back what it appended, and a destination
-    // file that it created goes again; the source keeps every record.
-    auto takeBack = [&] {
-        platform::truncateFile(output, originalLength);
-        if (output.createdHere) platform::deleteFile(output.path);
-        platform::closeFile(output);
-    };
-    // The limit again, now that the destination is counted under its lock.
-    if (counter + dataFiles.nextRecord > kTransferLimit) {
-        takeBack();
-        dataPath.reset();
-        trapError(kTooManyRecords, kLocationTooManyRecords);
-        return;
-    }
-    int error = 0;
-    WalkEnd walked = WalkEnd::Done;
-    std::string image;
-    try {
-        walked = WalkRecords(selection, [&](long) {
-            encodeRecord(dataFiles.workRecord, image);
-            error = platform::writeRecord(output, counter, image);
-            if (error != 0) return false;
-            ++counter;
-            return true;
-        });
-    } catch (const BackToMenu&) {
-        takeBack();
-        throw;
-    }
-    if (walked == WalkEnd::Escaped) {
-        takeBack();
-        return;
-    }
-    // The source loses records only after they are on the disk.
-    if (error == 0) error = selection.deleteRecords ? platform::syncFile(output) : platform::flushRecords(output);
-    if (error != 0) {
-        takeBack();
-        dataPath.reset();
-        trapError(error, kLocationWriteDestination);
-        return;
-    }
-    if (const int closeError = platform::closeFile(output); closeError != 0) {
-        dataPath.reset();
-        trapError(closeError, kLocationWriteDestination);
-        return;
-    }
-    if (selection.deleteRecords) deleteSelectedRecords(selection, everyKind);
+    // The engine works in the paths from the path of the menu.
+    dataPath.reset();
+    transferRecords(request, progressOnScreen);
 }
 
 }  // namespace qv

@@ -1,12 +1,10 @@
-// Transfer and archive: selected records of one data file appended to
-// another data file of the same kind, optionally moved (deleted in the
-// source once they are safely in the destination).
+// The transfer screen: its form and the checks of its fields; the
+// transfer itself is transferRecords.
 #pragma once
 
-namespace qv {
+#include "exchange/transfer_engine.h"
 
-// The largest destination nextRecord plus source nextRecord a transfer allows.
-constexpr long kTransferLimit = 32700;
+namespace qv {
 
 // The "Transfer data" function of the Utilities menu.
 void TransferData();

@@ -341,7 +341,7 @@ TEST_F(ExchangeScreen, WalkVisitsTheSelectedRecordsInOrder) {
         return WalkRecords(all, [&](long n) {
             visited.push_back(n);
             return true;
-        }, esc);
+        }, esc, progressOnScreen);
     };
     EXPECT_EQ(walkWith({"\x1b"}, EscDuringWalk::Stops), WalkEnd::Escaped);
     EXPECT_TRUE(visited.empty());
