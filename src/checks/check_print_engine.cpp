@@ -313,20 +313,20 @@ bool inSubAccountSelection(const std::string& selection, unsigned char subAccoun
     return selection.find(static_cast<char>(subAccount)) != std::string::npos;
 }
 
-CheckBatchResult printCheckBatch(CheckRun& run, const CheckBatchRequest& request) {
-    CheckBatchResult result;
-    if (!openDataFile(request.account, request.subAccount)) return result;
-    result.opened = true;
-    const long first = std::max(request.first, kFirstCheckRecord);
-    const long last = std::min(request.last, dataFiles.nextRecord - 1);
+namespace {
+
+// Sends, as one job, the checks of records first..last that `take` accepts
+// in the working record; a record that cannot be read or a check cut short
+// stops the walk.
+template <class Take>
+CheckRunResult sendChecks(CheckRun& run, long first, long last, Take take) {
+    CheckRunResult result;
     for (long n = first; n <= last; ++n) {
         if (readWorkRecord(n) != 0) {
             result.stopped = true;
             break;
         }
-        if (dataFiles.workRecord.kind != 'C' ||
-            !inSubAccountSelection(request.subAccounts, dataFiles.workRecord.subAccount))
-            continue;
+        if (!take(dataFiles.workRecord)) continue;
         run.recordNumber = n;
         if (!sendCheck(run, false)) {
             result.stopped = true;
@@ -338,23 +338,23 @@ CheckBatchResult printCheckBatch(CheckRun& run, const CheckBatchRequest& request
     return result;
 }
 
-CheckRunResult printSelectedChecks(CheckRun& run) {
-    CheckRunResult result;
-    for (long n = kFirstCheckRecord; n <= dataFiles.nextRecord - 1; ++n) {
-        if (readWorkRecord(n) != 0) {
-            result.stopped = true;
-            break;
-        }
-        if (dataFiles.workRecord.kind != 'C' || dataFiles.workRecord.printMark != 'Y') continue;
-        run.recordNumber = n;
-        if (!sendCheck(run, false)) {
-            result.stopped = true;
-            break;
-        }
-        ++result.sent;
-    }
-    endPrinterJob(run);
+}  // namespace
+
+CheckBatchResult printCheckBatch(CheckRun& run, const CheckBatchRequest& request) {
+    CheckBatchResult result;
+    if (!openDataFile(request.account, request.subAccount)) return result;
+    result.opened = true;
+    const long first = std::max(request.first, kFirstCheckRecord);
+    const long last = std::min(request.last, dataFiles.nextRecord - 1);
+    static_cast<CheckRunResult&>(result) = sendChecks(run, first, last, [&](const record& r) {
+        return r.kind == 'C' && inSubAccountSelection(request.subAccounts, r.subAccount);
+    });
     return result;
+}
+
+CheckRunResult printSelectedChecks(CheckRun& run) {
+    return sendChecks(run, kFirstCheckRecord, dataFiles.nextRecord - 1,
+                      [](const record& r) { return r.kind == 'C' && r.printMark == 'Y'; });
 }
 
 bool printOneCheck(CheckRun& run, long n) {
