@@ -1,7 +1,8 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales
+PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales \
+           pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps build run test bench demo clean

@@ -164,8 +164,8 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
     TrapScope trap(Trap::Main);
     // A printer command may still be printing: the screen is seen meanwhile.
     if (run.printer.isPrinterCommand()) call(run.hooks.screenSeen);
-    std::string said;
-    int error = platform::closeFile(run.printer, said);
+    std::string said, written;
+    int error = platform::closeFile(run.printer, said, written);
     if (error == 0) error = failedStep;
     setPrinterPrepared(false);
     if (error != 0) {
@@ -173,6 +173,7 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
         return;
     }
     for (long n : held) markPrinted(n);
+    if (!written.empty() && run.hooks.documentWritten) run.hooks.documentWritten(written);
 }
 
 // Runs a printer step (a write, the wait until it is taken) under the main

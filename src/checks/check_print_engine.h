@@ -40,6 +40,9 @@ struct CheckRunHooks {
     // An error the error report would pass over silently; the printer steps
     // show such an error as the printer error it is instead.
     std::function<bool(int error)> passesSilently;
+    // A job ended well in a PDF file of this name (which may not be the
+    // destination's own name, when that was taken).
+    std::function<void(const std::string& file)> documentWritten;
 };
 
 // What one check-writer function holds while it prints: the format in

@@ -27,6 +27,7 @@ CheckRunHooks checkScreenHooks() {
     hooks.stopAsked = [] { return platform::readKey(0) == "\x1b"; };
     hooks.screenSeen = [] { platform::presentScreen(); };
     hooks.passesSilently = [](int error) { return messageFor(error).kind == MessageKind::Silent; };
+    hooks.documentWritten = [](const std::string& file) { printedToNote(file); };
     return hooks;
 }
 

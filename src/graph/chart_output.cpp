@@ -7,6 +7,7 @@
 #include "graph/graph_request.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
+#include "screen/messages.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -119,8 +120,12 @@ void closeChartChannel() {
     attempt(kLocationWriteOutput, [&] { return platform::writeText(c.file, c.pending); });
     c.pending.clear();
     // A printer command that failed says why in the error box.
-    std::string said;
-    if (const int error = platform::closeFile(c.file, said); error != 0) trapError(error, kLocationCloseOutput, said);
+    std::string said, written;
+    if (const int error = platform::closeFile(c.file, said, written); error != 0) {
+        trapError(error, kLocationCloseOutput, said);
+    } else if (!written.empty()) {
+        printedToNote(written);
+    }
 }
 
 }  // namespace qv

@@ -21,6 +21,8 @@
 
 #include "platform/console.h"
 #include "platform/path_errors.h"
+#include "platform/pdf_output.h"
+#include "platform/print_pages.h"
 
 namespace qv::platform {
 
@@ -245,10 +247,70 @@ int waitUntilTaken(const File& file) {
     }
 }
 
+int writeAll(int fd, std::string_view bytes);
+
+// A PDF destination takes the output in memory; its file or command is
+// used when it is closed. A file in a directory that does not exist is a
+// printer that is not there, as for a printer file.
+int openPdfDocument(File& file, const std::string& target) {
+    if (target.empty() || target == "|") return kBadFileName;
+    if (target[0] != '|' && !isDirectory(directoryOf(target))) return kDeviceUnavailable;
+    file.pdf = true;
+    file.pdfTarget = target;
+    return 0;
+}
+
+// FILE, or FILE with -2, -3, ... before its extension: the first name that
+// is free, opened for writing (created here, so that no other writer takes
+// it meanwhile).
+int createFreeName(const std::string& path, std::string& name, int& fd) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= base) dot = path.size();
+    for (int n = 1; n < 10000; ++n) {
+        name = n == 1 ? path : path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return 0;
+        if (errno != EEXIST) {
+            const int err = errno;
+            return err == ENOENT || err == ENOTDIR ? kDeviceUnavailable : errorForPath(err, name);
+        }
+    }
+    return errorNumberOf(EEXIST);
+}
+
+// Renders the collected output and sends the document on: into a new file
+// (its name in `written`), or to a printer command that the file then holds
+// as any printer command, for closeFile to wait for.
+int finishPdfDocument(File& file, std::string& written) {
+    const PageGeometry geometry = pageGeometry(std::getenv("QV7PDF_PAPER"), std::getenv("QV7PDF_OFFSET"));
+    std::string document;
+    if (const int error = renderPdf(layOutPages(file.pdfBytes, geometry), geometry, document); error != 0) return error;
+    file.pdfBytes.clear();
+    if (file.pdfTarget[0] == '|') {
+        if (const int error = startPrinterCommand(file, file.pdfTarget.substr(1)); error != 0) return error;
+        if (writeAll(file.fd, document) != 0) file.commandRefused = true;
+        return 0;
+    }
+    std::string name;
+    int fd = -1;
+    if (const int error = createFreeName(file.pdfTarget, name, fd); error != 0) return error;
+    int error = writeAll(fd, document);
+    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errorNumberOf(errno);
+    if (error != 0) {
+        ::unlink(name.c_str());  // half a document prints nothing
+        return error;
+    }
+    written = name;
+    return 0;
+}
+
 int openPrinter(File& file, int port) {
     const std::string variable = "QV7LPT" + std::to_string(port);
     const char* value = std::getenv(variable.c_str());
     std::string destination = value ? value : "";
+    if (destination.compare(0, 4, "pdf:") == 0) return openPdfDocument(file, destination.substr(4));
     if (!destination.empty() && destination[0] == '|') return startPrinterCommand(file, destination.substr(1));
     if (destination.empty()) destination = "LPT" + std::to_string(port) + ".PRN";
     int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -807,8 +869,23 @@ int closeFile(File& file) {
 }
 
 int closeFile(File& file, std::string& commandMessage) {
+    std::string written;
+    return closeFile(file, commandMessage, written);
+}
+
+int closeFile(File& file, std::string& commandMessage, std::string& written) {
     commandMessage.clear();
-    const bool command = file.isPrinterCommand();
+    written.clear();
+    if (file.pdf) {
+        const int error = finishPdfDocument(file, written);
+        if (error != 0 || file.pipePid <= 0) {
+            if (file.fd >= 0) ::close(file.fd);
+            if (file.messageFd >= 0) ::close(file.messageFd);
+            file = File{};
+            return error;
+        }
+    }
+    const bool command = file.pipePid > 0;
     // A command that ended before it read everything has not printed it.
     int result = command && file.fd >= 0 ? waitUntilTaken(file) : flushRecords(file);
     if (command && file.commandRefused) result = kIoError;
@@ -914,6 +991,10 @@ int readItem(File& file, std::string& item) {
 int writeText(File& file, std::string_view bytes) {
     if (file.isScreen) {
         for (unsigned char c : bytes) screenPut(c);
+        return 0;
+    }
+    if (file.pdf && file.pipePid <= 0) {
+        file.pdfBytes.append(bytes);
         return 0;
     }
     if (!file.isOpen()) return 52;

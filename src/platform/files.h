@@ -33,7 +33,9 @@ constexpr int kStopped = -1;
 enum class Lock { None, Shared, Exclusive };
 
 // An open file. Output to the device names "SCRN:", "PRN" and "LPT1:" to
-// "LPT3:" goes to the screen or to the printer destination (QV7LPTn).
+// "LPT3:" goes to the screen or to the printer destination (QV7LPTn). A
+// destination "pdf:FILE" or "pdf:|command" collects the output and renders
+// it as one PDF document when the file is closed.
 struct File {
     int fd = -1;
     OpenMode mode = OpenMode::Input;
@@ -43,6 +45,9 @@ struct File {
     int pipePid = -1;          // printer command receiving the output
     int messageFd = -1;        // what the printer command writes to its standard error
     bool commandRefused = false;  // a write found the printer command no longer reading
+    bool pdf = false;          // output collected for a PDF document
+    std::string pdfTarget;     // its file, or "|command"
+    std::string pdfBytes;      // the printer stream so far
     std::string readBuffer;    // sequential input not yet consumed
     std::size_t readPos = 0;
     bool atEnd = false;
@@ -67,8 +72,10 @@ struct File {
     std::string gathered;
     long long gatheredOffset = 0;
     std::string gatheredTail;  // the bytes of a cut-off last record that the block writes over
-    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite; }
-    bool isPrinterCommand() const { return pipePid > 0; }
+    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf; }
+    // A destination that prints its output as one job once it is closed: a
+    // printer command or a PDF document.
+    bool isPrinterCommand() const { return pipePid > 0 || pdf; }
 };
 
 // Input and random files must be ordinary files (or links to one): a
@@ -91,6 +98,13 @@ int closeFile(File& file);
 // line with text that it wrote to its standard error (empty when it wrote
 // none, and whenever the close succeeds).
 int closeFile(File& file, std::string& commandMessage);
+// As closeFile; a PDF document is rendered (pdf_output) and written to its
+// file or given to its command. Its file never replaces another: when the
+// name is taken, the document goes to the first free name with -2, -3, ...
+// before the extension, and `written` is the name used (empty for anything
+// else, and when the close failed). The paper is QV7PDF_PAPER (a4, or
+// Letter) and QV7PDF_OFFSET ("x,y" in points) moves every page.
+int closeFile(File& file, std::string& commandMessage, std::string& written);
 
 // Staged output: puts the whole file on the disk and gives it its name in
 // one step, replacing the old file. Devices, and names of anything but an

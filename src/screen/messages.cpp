@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
 #include "screen/toolkit.h"
@@ -87,6 +88,16 @@ void ReportError(int errorNumber, int location, std::string_view detail) {
     PutText(platform::cp437(entry.line2), 12, 28, 3, 4);
     WaitKeyMessage("PRESS ANY KEY TO CONTINUE", 25);
     RestoreScreen(0);
+}
+
+void printedToNote(std::string_view file) {
+    constexpr int kNoteRow = 25, kNoteColumn = 33;
+    constexpr std::size_t kNoteWidth = platform::kColumns - kNoteColumn + 1;
+    const std::size_t slash = file.find_last_of('/');
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    std::string note = platform::cp437(std::string("PRINTED TO ") + std::string(file));
+    note.resize(kNoteWidth, ' ');
+    PutText(note, kNoteRow, kNoteColumn, 2, 1);
 }
 
 void outOfOrderNotice() {

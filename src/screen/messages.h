@@ -29,6 +29,11 @@ void ReportError(int errorNumber, int location, std::string_view detail = {});
 // "RECORDS ARE OUT OF ORDER. SORT!" until a key is pressed.
 void outOfOrderNotice();
 
+// The file that a PDF printer destination wrote (UTF-8; its name without
+// the directory) in the status area of row 25, from column 33 on, until the
+// screen is drawn over.
+void printedToNote(std::string_view file);
+
 // Makes ReportError the report of every error trap.
 void installMessages();
 
