@@ -500,6 +500,15 @@ void setSingleField(int row, int first, int last) {
     form.fieldLast[1] = last;
 }
 
+namespace {
+std::string statusNote;  // shown by the next form without a message
+}  // namespace
+
+void showStatusNote(const std::string& note) {
+    statusNote = CentreText(kMessageWidth, note.substr(0, kMessageWidth));
+    PutText(statusNote, kMessageRow, kMessageColumn, 2, 1);
+}
+
 void EditForm(std::string& message, int& fieldIndex) {
     ShowInsertMode();
 
@@ -527,6 +536,8 @@ void EditForm(std::string& message, int& fieldIndex) {
         // A long message must not run over the rest of the status bar.
         if (s.message.size() > static_cast<std::size_t>(kMessageWidth)) s.message.resize(kMessageWidth);
     }
+    if (!statusNote.empty() && s.mode != Mode::Menu && s.message == blankMessage()) s.message = statusNote;
+    statusNote.clear();
     if (s.mode != Mode::SingleKey) PutText(s.message, kMessageRow, kMessageColumn, 2, 1);
 
     errors.errorLevel = 3;

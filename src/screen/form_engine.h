@@ -38,6 +38,10 @@ void resetForm();
 // fieldIndex: start field in, field of the cursor at the end out.
 // The message variable is 23 blanks on return.
 void EditForm(std::string& message, int& fieldIndex);
+// A note (code page 437, at most 23 characters) in the status area of row
+// 25, shown now and again by the next EditForm that has no message of its
+// own, in place of the blanks.
+void showStatusNote(const std::string& note);
 inline void EditForm(const char* message, int& fieldIndex) {
     std::string m = message;
     EditForm(m, fieldIndex);

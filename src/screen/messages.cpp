@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
+#include "screen/form_engine.h"
 #include "screen/toolkit.h"
 
 namespace qv {
@@ -91,13 +92,17 @@ void ReportError(int errorNumber, int location, std::string_view detail) {
 }
 
 void printedToNote(std::string_view file) {
-    constexpr int kNoteRow = 25, kNoteColumn = 33;
-    constexpr std::size_t kNoteWidth = platform::kColumns - kNoteColumn + 1;
     const std::size_t slash = file.find_last_of('/');
     if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
-    std::string note = platform::cp437(std::string("PRINTED TO ") + std::string(file));
-    note.resize(kNoteWidth, ' ');
-    PutText(note, kNoteRow, kNoteColumn, 2, 1);
+    const std::string name = platform::cp437(file);
+    const std::string note = "PRINTED TO " + name;
+    constexpr std::size_t kWidth = 23;  // the status area
+    if (note.size() <= kWidth) {
+        showStatusNote(note);
+    } else {
+        // The end of a long name, where -2, -3 ... stand.
+        showStatusNote(name.size() <= kWidth ? name : name.substr(name.size() - kWidth));
+    }
 }
 
 void outOfOrderNotice() {

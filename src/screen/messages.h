@@ -30,8 +30,7 @@ void ReportError(int errorNumber, int location, std::string_view detail = {});
 void outOfOrderNotice();
 
 // The file that a PDF printer destination wrote (UTF-8; its name without
-// the directory) in the status area of row 25, from column 33 on, until the
-// screen is drawn over.
+// the directory) as the note of the status area (showStatusNote).
 void printedToNote(std::string_view file);
 
 // Makes ReportError the report of every error trap.

@@ -2,6 +2,7 @@
 // the print mark, Esc, and printer destinations that fail.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -238,6 +239,51 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
     console->type("z");  // the error box
     EXPECT_TRUE(printRecord(3));
     EXPECT_THROW(finishCheckRun(run), BackToMenu);
+    EXPECT_FALSE(run.printer.isOpen());
+}
+
+// What a shell command prints on its standard output.
+std::string outputOf(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A PDF destination holds the checks of a job as a printer command does:
+// marked once the document is written, two checks on one Letter page; a
+// command that fails marks none and writes nothing.
+TEST_F(ChecksPrint, PdfDestinationMarksTheChecksOnceTheDocumentIsWritten) {
+    setenv("QV7LPT1", "pdf:checks.pdf", 1);
+    writeData({encodeRecord(checkRecord(1, 10, "Alpha Payee")), encodeRecord(checkRecord(2, 20, "Beta Payee"))});
+    console->type("x");
+    noKeys(66);
+    EXPECT_TRUE(printRecord(3));
+    EXPECT_TRUE(printRecord(4));
+    EXPECT_EQ(printMarkOf(3), 'N') << "held until the document is written";
+    EXPECT_FALSE(std::filesystem::exists("checks.pdf"));
+    finishCheckRun(run);
+    EXPECT_EQ(printMarkOf(3), 'y');
+    EXPECT_EQ(printMarkOf(4), 'y');
+    const std::string info = outputOf("pdfinfo checks.pdf");
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+    const std::string text = outputOf("pdftotext -layout checks.pdf -");
+    EXPECT_LT(text.find("Alpha Payee"), text.find("Beta Payee")) << text;
+    EXPECT_FALSE(std::filesystem::exists("out.prn"));
+
+    writeData({encodeRecord(checkRecord(1, 10, "Alpha Payee")), encodeRecord(checkRecord(2, 20, "Beta Payee")),
+               encodeRecord(checkRecord(3, 30, "Gamma Payee"))});
+    setenv("QV7LPT1", "pdf:|false", 1);
+    checkWriter.checkOption1 = "N";
+    noKeys(33);
+    console->type("z");  // the error box
+    EXPECT_TRUE(printRecord(5));
+    EXPECT_THROW(finishCheckRun(run), BackToMenu);
+    EXPECT_EQ(printMarkOf(5), 'N');
     EXPECT_FALSE(run.printer.isOpen());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -126,6 +127,40 @@ TEST_F(FaultGraph, ChartToAFailingPrinterCommand) {
     ASSERT_FALSE(watch->wholeBoxes.empty());
     EXPECT_EQ(watch->wholeBoxes.back().line1, "FAULTY DEVICE INPUT/OUTPUT");
     EXPECT_EQ(watch->wholeBoxes.back().detail, "lp: no such printer");
+}
+
+// What a shell command prints on its standard output.
+std::string outputOf(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A chart printed to a PDF command is one document of one page that holds
+// the chart's lines, its bars as blocks; a PDF command that fails shows the
+// error box as any printer command.
+TEST_F(FaultGraph, ChartToAPdfCommand) {
+    setenv("QV7LPT1", "pdf:|cat > chart.pdf", 1);
+    writeFile("MY1.CGM", macroFile("P", "        "));
+    EXPECT_EQ(graph(), "waiting");
+    EXPECT_TRUE(watch->wholeBoxes.empty());
+    const std::string info = outputOf("pdfinfo chart.pdf");
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    const std::string text = outputOf("pdftotext -layout chart.pdf -");
+    EXPECT_NE(text.find("Checking Account:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Months from 1/91 to 6/91"), std::string::npos) << text;
+    EXPECT_NE(text.find("Entire Account"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u2588"), std::string::npos) << "no bar of blocks: " << text;
+    EXPECT_FALSE(fs::exists("LPT1.PRN"));
+
+    setenv("QV7LPT1", "pdf:|false", 1);
+    EXPECT_EQ(graph(), "menu");
+    ASSERT_FALSE(watch->wholeBoxes.empty());
+    EXPECT_EQ(watch->wholeBoxes.back().line1, "FAULTY DEVICE INPUT/OUTPUT");
 }
 
 // The macro cannot be saved: it stays as it was, whole, and the chart is

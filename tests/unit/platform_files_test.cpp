@@ -622,6 +622,52 @@ TEST_F(PlatformFiles, PrinterCommandFailureComesWithItsFirstLine) {
     }
 }
 
+// A PDF destination: nothing is written before the close; then a file that
+// never replaces an earlier document (the next free name with -2, -3 ...
+// before the extension, named in `written`), or a command that gets the
+// document and fails as any printer command.
+TEST_F(PlatformFiles, PdfPrinterDestinations) {
+    struct Case {
+        const char* value;
+        int openError;
+        int closeError;
+        const char* written;  // the file closeFile names
+        const char* said;
+    };
+    fs::create_directory("out");
+    const Case cases[] = {
+        {"pdf:out/report.pdf", 0, 0, "out/report.pdf", ""},
+        {"pdf:out/report.pdf", 0, 0, "out/report-2.pdf", ""},
+        {"pdf:out/report.pdf", 0, 0, "out/report-3.pdf", ""},
+        {"pdf:out/plain", 0, 0, "out/plain", ""},
+        {"pdf:out/plain", 0, 0, "out/plain-2", ""},
+        {"pdf:out/v1.2/plain", 68, 0, "", ""},
+        {"pdf:no-such-dir/report.pdf", 68, 0, "", ""},
+        {"pdf:", 64, 0, "", ""},
+        {"pdf:|cat > out/piped.pdf", 0, 0, "", ""},
+        {"pdf:|cat > /dev/null; echo 'lp: no printer' >&2; exit 1", 0, 57, "", "lp: no printer"},
+        {"pdf:|false", 0, 57, "", ""},
+        {"pdf:|no-such-printer-command-qv7", 0, 68, "", ""},
+    };
+    for (const Case& c : cases) {
+        setenv("QV7LPT1", c.value, 1);
+        File p;
+        ASSERT_EQ(openFile(p, "LPT1:", OpenMode::Append), c.openError) << c.value;
+        if (c.openError != 0) continue;
+        EXPECT_TRUE(p.isPrinterCommand()) << c.value << ": printed as one job";
+        EXPECT_EQ(writeText(p, "\x1b" "EHello\x1b" "F\r\n\x0c" "Page 2\r\n"), 0) << c.value;
+        EXPECT_EQ(syncFile(p), 0);
+        EXPECT_FALSE(fs::exists(c.written)) << c.value << ": written before the close";
+        std::string said, written;
+        EXPECT_EQ(closeFile(p, said, written), c.closeError) << c.value;
+        EXPECT_EQ(written, c.written) << c.value;
+        if (c.closeError != 68) EXPECT_EQ(said, c.said) << c.value;
+        if (*c.written) EXPECT_EQ(readFile(c.written).substr(0, 5), "%PDF-") << c.value;
+    }
+    EXPECT_EQ(readFile("out/piped.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists("LPT1.PRN"));
+}
+
 // A command that writes a megabyte to its standard error before it reads
 // its input does not stall the writes to it: its standard error never
 // fills up. The writes run in a child process, ended if they stall.
