@@ -84,12 +84,13 @@ uninstall:
 # The unit and end-to-end tests again on an AddressSanitizer and
 # UndefinedBehaviorSanitizer build (-O1 to keep it quick). Every report is
 # also logged to a file of its own, so a report from a program inside tmux,
-# or one that a test would not notice, still fails the target.
+# or one that a test would not notice, still fails the target. Leaks of
+# outside libraries are left out (tools/lsan-suppressions.txt).
 SANITIZE_BUILD ?= build-asan
 SANITIZE_LOGS   = $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-logs
 SANITIZE_ENV    = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:log_path=$(SANITIZE_LOGS)/asan \
                   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZE_LOGS)/ubsan \
-                  LSAN_OPTIONS=log_path=$(SANITIZE_LOGS)/lsan
+                  LSAN_OPTIONS=log_path=$(SANITIZE_LOGS)/lsan:suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
