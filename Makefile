@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales
+PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales hledger python3
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps build run test bench demo clean
@@ -57,7 +57,8 @@ clean:
 # ---- installation ------------------------------------------------------------
 # The programs and the help file in PREFIX/lib/quorvale/, the launcher in
 # PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
-# and the manual page. `install-files` copies what `build` made.
+# beside the data reports quorvale-data, and the manual pages. `install-files`
+# copies what `build` made.
 PREFIX  ?= /usr/local
 DESTDIR ?=
 LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
@@ -72,12 +73,14 @@ install-files:
 	install -m 755 $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
 	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
 	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
+	install -m 755 $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
 	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
+	install -m 644 man/quorvale-data.1 "$(MAN1DIR)/quorvale-data.1"
 
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
 	-rmdir "$(LIBDIR)"
-	rm -f "$(BINDIR)/quorvale" "$(MAN1DIR)/quorvale.1"
+	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
 
 # ---- checked builds ------------------------------------------------------------
 # The unit and end-to-end tests again on an AddressSanitizer and
