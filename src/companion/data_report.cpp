@@ -118,7 +118,7 @@ std::array<std::string, 17> readAccountNames(const std::string& dir, std::ostrea
     if (error == 0) error = platform::lockFile(file, platform::Lock::Shared);
     for (int n = 1; n <= 16; ++n) {
         std::string item;
-        if (error == 0 && platform::readItem(file, item) == 0) names[n] = nameText(platform::cp437(platform::utf8(item)));
+        if (error == 0 && platform::readItem(file, item) == 0) names[n] = nameText(item);
         if (names[n].empty()) names[n] = "Checking Account " + std::to_string(n);
     }
     if (error != 0 && error != 53) {
@@ -364,6 +364,9 @@ void writeTransaction(std::ostream& out, const Transaction& t) {
     out << isoDate(t.date);
     if (!t.status.empty()) out << " " << t.status;
     if (!t.code.empty()) out << " (" << t.code << ")";
+    // A description that begins like a status or a code follows an empty code.
+    else if (!t.description.empty() && std::string_view("*!(").find(t.description[0]) != std::string_view::npos)
+        out << " ()";
     if (!t.description.empty()) out << " " << t.description;
     out << "\n";
     for (const auto& c : t.comments) out << "    ; " << c << "\n";

@@ -83,6 +83,19 @@ parts = [r for r in rows if r["kind"] == "S"]
 assert parts and all(r["check"] == "102" for r in parts), parts
 PY
 
+# Names are code page 437: a glyph comes out in UTF-8, a control byte as a
+# blank (runs of blanks as one, which hledger would end a name at).
+cp -r "$D" "$WORK/glyphs"
+python3 - "$WORK/glyphs/7GROUP2.DAT" <<'PY'
+import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(40)
+    f.write(b"Caf\x82\x07 \x01bar".ljust(20))
+PY
+"$Q" journal --account 2 "$WORK/glyphs" > "$WORK/out"
+grep -q '^    expenses:Café bar  ' "$WORK/out" || fail "a code page 437 name: $(grep expenses "$WORK/out")"
+"$Q" journal --account 2 "$WORK/glyphs" | hledger -f - check || fail "hledger check with a code page 437 name"
+
 # 3. check on a copy with one fault of each kind. faults.txt describes the
 # files; the bytes no description can hold are patched here.
 mkdir "$WORK/faults"
