@@ -348,6 +348,7 @@ struct Posting {
 };
 
 struct Transaction {
+    std::string note;  // a comment line in place of a transaction
     long date = 0;
     std::string status, code, description;
     std::vector<std::string> comments;
@@ -361,6 +362,10 @@ std::string descriptionText(std::string text) {
 }
 
 void writeTransaction(std::ostream& out, const Transaction& t) {
+    if (!t.note.empty()) {
+        out << "; " << t.note << "\n\n";
+        return;
+    }
     out << isoDate(t.date);
     if (!t.status.empty()) out << " " << t.status;
     if (!t.code.empty()) out << " (" << t.code << ")";
@@ -437,9 +442,10 @@ int journalChecking(const DataSet& d, int a, const Selection& sel, std::ostream&
         if (r.kind == 'S') {
             split = splitAt(rs, i, end);
             if (!split) {
-                out << "; REC " << rec;
-                if (end > i + 1) out << "-" << end;
-                out << ": split parts without their main record, left out\n\n";
+                Transaction note;
+                note.note = "REC " + std::to_string(rec) + (end > i + 1 ? "-" + std::to_string(end) : "") +
+                            ": split parts without their main record, left out";
+                txns.push_back(std::move(note));
                 i = end;
                 lastTaken = false;
                 continue;
@@ -448,14 +454,24 @@ int journalChecking(const DataSet& d, int a, const Selection& sel, std::ostream&
         }
         const record& main = split ? rs[split->main] : r;
         if (main.kind == 'M') {
-            if (lastTaken) txns.back().comments.push_back(trimmedPayee(main));
+            if (lastTaken) {
+                txns.back().comments.push_back(trimmedPayee(main));
+            } else if (goodDate(main) && inRange(sel, dateNumber(main))) {
+                Transaction note;
+                note.note = isoDate(dateNumber(main)) + " memo: " + trimmedPayee(main);
+                txns.push_back(std::move(note));
+            }
             i = end;
             continue;
         }
         const int dir = movement(main);
         lastTaken = false;
         if (dir == 0 || !goodDate(main) || !inRange(sel, dateNumber(main))) {
-            if (dir != 0 && !goodDate(main)) out << "; REC " << rec << ": impossible date, left out\n\n";
+            if (dir != 0 && !goodDate(main)) {
+                Transaction note;
+                note.note = "REC " + std::to_string(rec) + ": impossible date, left out";
+                txns.push_back(std::move(note));
+            }
             i = end;
             continue;
         }
@@ -554,7 +570,11 @@ int journalInvestments(const DataSet& d, const Selection& sel, std::ostream& out
         Transaction t;
         t.date = dateNumber(r);
         t.description = descriptionText(trimmedPayee(r));
-        if (r.quantity != 0) t.comments.push_back("shares: " + std::to_string(r.quantity));
+        if (r.quantity != 0) {
+            char shares[48];
+            std::snprintf(shares, sizeof shares, "shares: %.3f", r.quantity);
+            t.comments.push_back(shares);
+        }
         t.postings.push_back({account, cents, "", ""});
         t.postings.push_back({other, -cents, "", ""});
         writeTransaction(out, t);
@@ -619,13 +639,16 @@ int writeCsv(const std::string& dirIn, const Selection& sel, std::ostream& out, 
     csvRow(out, {"file", "rec", "date", "kind", "main_kind", "check", "account", "sub_account", "group", "payee",
                  "amount", "quantity", "mark_a", "mark_b", "print_mark"});
     auto rows = [&](int a) {
+        // a: the checking file of a main account, its unpaid bills below 0, 0 the investment file.
         const bool investment = a == 0;
-        SetAccountNumberText(investment ? 1 : a);
-        const NameList subs = investment ? NameList{} : readNames(d.dir, "7SUBNM" + std::to_string(a) + ".DAT");
+        const int main = a < 0 ? -a : a;
+        SetAccountNumberText(investment ? 1 : main);
+        const NameList subs = investment ? NameList{} : readNames(d.dir, "7SUBNM" + std::to_string(main) + ".DAT");
         const NameList groups =
-            readNames(d.dir, investment ? std::string("7INVCAT.DAT") : "7GROUP" + std::to_string(a) + ".DAT");
+            readNames(d.dir, investment ? std::string("7INVCAT.DAT") : "7GROUP" + std::to_string(main) + ".DAT");
         const FileBytes data = readRecordsFile(d.dir, fileOf(a), kRecordLength);
-        status |= reportReadError(data, err) | reportReadError(subs.file, err) | reportReadError(groups.file, err);
+        status |= reportReadError(data, err);
+        if (a >= 0) status |= reportReadError(subs.file, err) | reportReadError(groups.file, err);
         if (!data.present || data.error) return;
         const auto rs = recordsOf(data);
         for (std::size_t i = 0; i < rs.size(); ++i) {
@@ -646,7 +669,7 @@ int writeCsv(const std::string& dirIn, const Selection& sel, std::ostream& out, 
             }
             csvRow(out, {data.name, std::to_string(i + 1), dateField(r), letter(r.kind),
                          investment ? "" : letter(r.mainKind), check >= 1 ? std::to_string(std::lround(check)) : "",
-                         investment ? "Investments" : d.accounts[a],
+                         investment ? "Investments" : d.accounts[main],
                          investment ? "" : nameOf(subs, r.subAccount), nameOf(groups, r.groupNumber),
                          trimmedPayee(r), money(cents), investment ? quantityText(r.quantity) : "",
                          letter(r.markA), letter(r.markB), investment ? "" : letter(r.printMark)});
@@ -655,7 +678,10 @@ int writeCsv(const std::string& dirIn, const Selection& sel, std::ostream& out, 
     if (sel.investments) rows(0);
     else
         for (int a = 1; a <= 16; ++a)
-            if (sel.account == 0 || sel.account == a) rows(a);
+            if (sel.account == 0 || sel.account == a) {
+                rows(a);
+                rows(-a);
+            }
     return status;
 }
 

@@ -123,6 +123,13 @@ set -e
 if [ "${QV_UPDATE_GOLDEN:-}" = 1 ]; then cp "$WORK/out" "$FIXTURES/check-faults.golden"
 else diff -u "$FIXTURES/check-faults.golden" "$WORK/out" >&2 || fail "check on faults differs"; fi
 
+# The journal of the faulty files still reads: what cannot be a transaction
+# is a comment.
+"$Q" journal "$WORK/faults" > "$WORK/out"
+hledger -f "$WORK/out" check || fail "hledger check of the faulty files' journal"
+grep -q '^; REC 3: impossible date, left out$' "$WORK/out" || fail "no note of the impossible date"
+grep -q '^; REC 9: split parts without their main record, left out$' "$WORK/out" || fail "no note of the cut-off parts"
+
 # 4. Usage: bad usage exits 2 with the usage on standard error; --help
 # prints it on standard output; an unreadable directory is one line.
 while IFS='|' read -r expected args; do
