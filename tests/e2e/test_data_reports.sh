@@ -160,4 +160,15 @@ EOF2
 "$Q" list "$WORK/missing" > "$WORK/out" 2> "$WORK/err" || true
 [ "$(cat "$WORK/err")" = "quorvale-data: $WORK/missing: path not found" ] || fail "a missing directory: $(cat "$WORK/err")"
 [ ! -s "$WORK/out" ] || fail "a missing directory: output on stdout"
+# A data file that another program holds under an exclusive lock (flock
+# holds it while it runs the report) is one line naming it, exit status 1.
+if command -v flock >/dev/null; then
+    set +e
+    flock -x "$D/7CHECK1.DAT" "$Q" csv --account 1 "$D" > "$WORK/out" 2> "$WORK/err"
+    status=$?
+    set -e
+    [ "$status" = 1 ] || fail "a locked file: exit status $status"
+    [ "$(cat "$WORK/err")" = "quorvale-data: 7CHECK1.DAT: in use by another program" ] \
+        || fail "a locked file: $(cat "$WORK/err")"
+fi
 echo "data reports: all passed"
