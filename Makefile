@@ -2,7 +2,8 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales \
-           pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils
+           pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils \
+           hledger python3
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps build run test bench demo clean
@@ -58,7 +59,8 @@ clean:
 # ---- installation ------------------------------------------------------------
 # The programs and the help file in PREFIX/lib/quorvale/, the launcher in
 # PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
-# and the manual page. `install-files` copies what `build` made.
+# beside the data reports quorvale-data, and the manual pages. `install-files`
+# copies what `build` made.
 PREFIX  ?= /usr/local
 DESTDIR ?=
 LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
@@ -73,12 +75,14 @@ install-files:
 	install -m 755 $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
 	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
 	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
+	install -m 755 $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
 	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
+	install -m 644 man/quorvale-data.1 "$(MAN1DIR)/quorvale-data.1"
 
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
 	-rmdir "$(LIBDIR)"
-	rm -f "$(BINDIR)/quorvale" "$(MAN1DIR)/quorvale.1"
+	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
 
 # ---- checked builds ------------------------------------------------------------
 # The unit and end-to-end tests again on an AddressSanitizer and

@@ -10,7 +10,7 @@ LAYERS=(
     "screen"
     "frame"
     "exchange checks graph"
-    "app"
+    "app companion"
 )
 set -euo pipefail
 shopt -s nullglob

@@ -17,10 +17,15 @@ for f in UTILQV7.OVL QUORVALE.EXE SETUPQV7.OVL; do
 done
 [ -f "$LIB/QUORVALE.HLP" ] || fail "QUORVALE.HLP not installed"
 [ -x "$LAUNCHER" ] || fail "launcher not installed"
+[ -x "$STAGE$PREFIX/bin/quorvale-data" ] || fail "quorvale-data not installed"
+"$STAGE$PREFIX/bin/quorvale-data" --help | grep -q '^usage: quorvale-data' || fail "quorvale-data --help"
 [ -f "$STAGE$PREFIX/share/man/man1/quorvale.1" ] || fail "manual page not installed"
+[ -f "$STAGE$PREFIX/share/man/man1/quorvale-data.1" ] || fail "manual page of quorvale-data not installed"
 if command -v groff >/dev/null; then
-    warnings=$(groff -man -ww -z "$STAGE$PREFIX/share/man/man1/quorvale.1" 2>&1)
-    [ -z "$warnings" ] || fail "manual page: $warnings"
+    for page in quorvale.1 quorvale-data.1; do
+        warnings=$(groff -man -ww -z "$STAGE$PREFIX/share/man/man1/$page" 2>&1)
+        [ -z "$warnings" ] || fail "manual page $page: $warnings"
+    done
 fi
 "$LAUNCHER" extra 2>/dev/null && fail "the launcher accepted an argument"
 

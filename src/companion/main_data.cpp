@@ -1,0 +1,9 @@
+// quorvale-data: reports on the data files without the screen.
+#include <iostream>
+
+#include "companion/data_report.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    return qv::companion::runDataCommand({argv + 1, argv + argc}, std::cout, std::cerr);
+}
