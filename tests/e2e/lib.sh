@@ -121,6 +121,19 @@ make_data() {
     "$mkdata" "$1" "$WORK" >/dev/null || fail "mkdata failed on $1"
 }
 
+# From the check format editor: Esc to the Check writer menu, its Test
+# print, up to the alignment prompt before the first check.
+test_print_from_editor() {
+    keys Escape
+    wait_for "Check writer"
+    keys C
+    wait_for "Test print"
+    keys T
+    wait_for "Check format Macro:   CHEKFORM.CFM"
+    keys Enter
+    wait_for "Printing will start here. Align"
+}
+
 # Presses Enter n times.
 enters() { local i; for i in $(seq 1 "$1"); do keys Enter; done; }
 

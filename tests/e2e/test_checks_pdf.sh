@@ -12,14 +12,7 @@ export QV7LPT1="pdf:$WORK/check.pdf"
 
 start_program FWC
 wait_for "FIELD LENGTH"
-keys Escape
-wait_for "Check writer"
-keys C
-wait_for "Test print"
-keys T
-wait_for "Check format Macro:   CHEKFORM.CFM"
-keys Enter
-wait_for "Printing will start here. Align"
+test_print_from_editor
 keys x
 wait_for "PRINTED TO check.pdf"
 wait_for "Check format Macro:   CHEKFORM.CFM"

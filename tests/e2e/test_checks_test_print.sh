@@ -11,14 +11,7 @@ wait_for "FIELD LENGTH"
 wait_for "Use F1 for help in calling default configuration"
 [ -f "$WORK/CHEKFORM.CFM" ] || fail "CHEKFORM.CFM was not created"
 [ "$(grep -c . "$WORK/CHEKFORM.CFM")" = 67 ] || fail "CHEKFORM.CFM does not have 67 lines"
-keys Escape
-wait_for "Check writer"
-keys C
-wait_for "Test print"
-keys T
-wait_for "Check format Macro:   CHEKFORM.CFM"
-keys Enter
-wait_for "Printing will start here. Align"
+test_print_from_editor
 wait_for "check in printer if necessary."
 keys x
 for i in $(seq 1 100); do

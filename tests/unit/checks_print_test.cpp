@@ -242,17 +242,6 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
     EXPECT_FALSE(run.printer.isOpen());
 }
 
-// What a shell command prints on its standard output.
-std::string outputOf(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // A PDF destination holds the checks of a job as a printer command does:
 // marked once the document is written, two checks on one Letter page; a
 // command that fails marks none and writes nothing.
@@ -268,10 +257,10 @@ TEST_F(ChecksPrint, PdfDestinationMarksTheChecksOnceTheDocumentIsWritten) {
     finishCheckRun(run);
     EXPECT_EQ(printMarkOf(3), 'y');
     EXPECT_EQ(printMarkOf(4), 'y');
-    const std::string info = outputOf("pdfinfo checks.pdf");
+    const std::string info = test::outputOf("pdfinfo checks.pdf");
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
-    const std::string text = outputOf("pdftotext -layout checks.pdf -");
+    const std::string text = test::outputOf("pdftotext -layout checks.pdf -");
     EXPECT_LT(text.find("Alpha Payee"), text.find("Beta Payee")) << text;
     EXPECT_FALSE(std::filesystem::exists("out.prn"));
 

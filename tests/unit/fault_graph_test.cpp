@@ -129,17 +129,6 @@ TEST_F(FaultGraph, ChartToAFailingPrinterCommand) {
     EXPECT_EQ(watch->wholeBoxes.back().detail, "lp: no such printer");
 }
 
-// What a shell command prints on its standard output.
-std::string outputOf(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // A chart printed to a PDF command is one document of one page that holds
 // the chart's lines, its bars as blocks; a PDF command that fails shows the
 // error box as any printer command.
@@ -148,9 +137,9 @@ TEST_F(FaultGraph, ChartToAPdfCommand) {
     writeFile("MY1.CGM", macroFile("P", "        "));
     EXPECT_EQ(graph(), "waiting");
     EXPECT_TRUE(watch->wholeBoxes.empty());
-    const std::string info = outputOf("pdfinfo chart.pdf");
+    const std::string info = test::outputOf("pdfinfo chart.pdf");
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    const std::string text = outputOf("pdftotext -layout chart.pdf -");
+    const std::string text = test::outputOf("pdftotext -layout chart.pdf -");
     EXPECT_NE(text.find("Checking Account:"), std::string::npos) << text;
     EXPECT_NE(text.find("Months from 1/91 to 6/91"), std::string::npos) << text;
     EXPECT_NE(text.find("Entire Account"), std::string::npos) << text;
