@@ -140,17 +140,34 @@ enters() { local i; for i in $(seq 1 "$1"); do keys Enter; done; }
 # Presses Enter to start the run on screen, kills the program with SIGKILL at
 # a random moment within the first $1 milliseconds and checks that the kill
 # ended it; the delay chosen is left in KILL_DELAY (seconds). With a file as
-# $2 the delay counts from the moment that file first holds bytes.
+# $2 the delay counts from the moment that file first holds bytes; with
+# "written:N" from the moment the program has written N bytes.
 kill_during() {
     local ms="$1" grows="${2:-}" pid status
     pid=$(program_pid)
     KILL_DELAY=$(awk -v r=$RANDOM -v d="$ms" 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
     keys Enter
-    [ -z "$grows" ] || wait_file_bytes "$grows" 1
+    case "$grows" in
+    "") ;;
+    written:*) wait_written "$pid" "${grows#written:}" ;;
+    *) wait_file_bytes "$grows" 1 ;;
+    esac
     sleep "$KILL_DELAY"
     kill -KILL "$pid" 2>/dev/null || true
     status=$(wait_exit)
     [ "$status" = 137 ] || fail "the program was not killed (status $status)"
+}
+
+# Waits until the process has written that many bytes more than when called
+# (to any file, its terminal included): for output that has no name yet.
+wait_written() {
+    local pid="$1" bytes="$2" start now until=$(( $(now_us) + 20000000 ))
+    start=$(awk '/^wchar:/ { print $2 }' "/proc/$pid/io")
+    while :; do
+        now=$(awk '/^wchar:/ { print $2 }' "/proc/$pid/io" 2>/dev/null || echo "$start")
+        [ $(( ${now:-$start} - start )) -ge "$bytes" ] && return 0
+        [ "$(now_us)" -lt "$until" ] || fail "the program never wrote $bytes bytes"
+    done
 }
 
 # Microseconds of the wall clock, without starting a program.

@@ -25,23 +25,29 @@ start_export() {
 
 printf 'an older export\r\n' > "$WORK/OUT.TXT"
 cp "$WORK/OUT.TXT" "$WORK/older"
+# The export has no name until it is whole, so the kills count from its
+# first block written, over twice the time from there to the whole file (its
+# end, the menu after it, is no measure: on a loaded machine it can take
+# longer than the export itself).
+FIRST_BLOCK=65536
 start_export
-started=$(date +%s%N)
+pid=$(program_pid)
 keys Enter
+wait_written "$pid" "$FIRST_BLOCK"
+started=$(now_us)
+until [ "$(stat -c %s "$WORK/OUT.TXT")" -gt 100 ]; do [ $(( $(now_us) - started )) -lt 20000000 ] || fail "no whole export"; done
+duration=$(( ($(now_us) - started) / 1000 ))
 wait_for "iMport data"
-duration=$(( ($(date +%s%N) - started) / 1000000 ))
 [ "$(wc -l < "$WORK/OUT.TXT")" = $LINES ] || fail "the whole export does not hold $LINES lines"
 mv "$WORK/OUT.TXT" "$WORK/whole"
-echo "a whole export: $duration ms"
+echo "the writing of a whole export: $duration ms"
 
 listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
 older=0
 for round in 1 2 3 4 5 6; do
     cp "$WORK/older" "$WORK/OUT.TXT"
     start_export
-    # The measured time includes the wait for the screen: the export itself
-    # is over well before its end.
-    kill_during $((duration / 3))
+    kill_during $((2 * duration)) "written:$FIRST_BLOCK"
     if cmp -s "$WORK/OUT.TXT" "$WORK/older"; then
         older=$((older + 1))
         echo "round $round: killed after ${KILL_DELAY}s, the older export stands"

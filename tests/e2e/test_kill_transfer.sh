@@ -55,18 +55,25 @@ check_files() {
     echo "$copied $deleted"
 }
 
+# The kills fall from the archive's first block on the disk over twice the
+# copy of a whole move: the copy, then the deletion in the source, which
+# writes as much. The end of the move (its flush, the menu after it) is no
+# measure of them: on a loaded machine it can take longer than both.
+ARCHIVE="$WORK/archive/7CHECK1.DAT"
 start_move
-started=$(date +%s%N)
 keys Enter
+wait_file_bytes "$ARCHIVE" 1
+started=$(now_us)
+wait_file_bytes "$ARCHIVE" "$SIZE"
+duration=$(( ($(now_us) - started) / 1000 ))
 wait_for "iMport data"
-duration=$(( ($(date +%s%N) - started) / 1000000 ))
 [ "$(check_files)" = "$LINES $LINES" ] || fail "the whole move did not move every record"
-echo "a whole move: $duration ms"
+echo "the copy of a whole move: $duration ms"
 
 midway=0
 for round in 1 2 3 4 5 6; do
     start_move
-    kill_during "$duration"
+    kill_during $((2 * duration)) "$ARCHIVE"
     read -r copied deleted <<< "$(check_files)"
     [ "$deleted" -lt $LINES ] && midway=$((midway + 1))
     echo "round $round: killed after ${KILL_DELAY}s with $copied records in the archive, $deleted deleted in the source"
