@@ -85,19 +85,21 @@ clean:
 # PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
 # beside the data reports quorvale-data, and the manual pages. `install`
 # builds a Release build of the programs alone in INSTALL_BUILD with what is
-# installed (it never installs packages); `install-files` copies what BUILD
-# holds. The programs are stripped (INSTALL_STRIP= keeps their symbols).
+# installed (it never installs packages; INSTALL_CMAKE_FLAGS are added to its
+# configuration); `install-files` copies what BUILD holds. The programs are
+# stripped (INSTALL_STRIP= keeps their symbols).
 PREFIX  ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD ?= build-release
 INSTALL_STRIP ?= -s
+INSTALL_CMAKE_FLAGS ?=
 LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
 BINDIR   = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR  = $(DESTDIR)$(PREFIX)/share/man/man1
 DOCDIR   = $(DESTDIR)$(PREFIX)/share/doc/quorvale
 
 install: check-deps
-	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(INSTALL_CMAKE_FLAGS)
 	cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 	$(MAKE) --no-print-directory install-files BUILD=$(INSTALL_BUILD)
 

@@ -46,6 +46,10 @@ done
 [ ! -e "$WORK/CONFIG.QV7" ] || fail "the launcher with an argument created CONFIG.QV7"
 grep -q "^\.TH QUORVALE 1 .*\"quorvale $VERSION\"" "$STAGE$PREFIX/share/man/man1/quorvale.1" \
     || fail "the manual page does not show version $VERSION: $(head -n 1 "$STAGE$PREFIX/share/man/man1/quorvale.1")"
+# Every version the manual page and the README name is that one.
+others=$(grep -ohE 'quorvale [0-9]+\.[0-9]+\.[0-9]+|\(1\.[0-9]+\.[0-9]+\)' "$ROOT/man/quorvale.1" "$ROOT/README.md" \
+    | grep -vF "$VERSION" || true)
+[ -z "$others" ] || fail "another version in the manual page or the README: $others"
 # The programs are stripped; the licence is installed beside the README.
 for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE$PREFIX/bin/quorvale-data"; do
     sections=$(readelf -S -W "$f") || fail "readelf $f"
