@@ -5,13 +5,13 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
 TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3
-PACKAGES ?= $(BUILD_PACKAGES)
+PACKAGES = $(BUILD_PACKAGES)
 # The programs, the help file and the sample-data tool: all that `make run`
 # and an installation need.
 PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkdata
 DEMO     = $(BUILD)/demo
 
-.PHONY: all deps test-deps check-deps configure build programs run test bench demo clean
+.PHONY: all deps test-deps check-deps build programs run test bench demo clean
 .PHONY: install install-files uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
 
 all: build
