@@ -1,18 +1,23 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make libncurses-dev libgtest-dev tmux locales \
-           pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils \
-           hledger python3
+# What building and running needs, and what only the tests need.
+BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
+                 fonts-dejavu-core
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3
+PACKAGES = $(BUILD_PACKAGES)
+# The programs, the help file and the sample-data tool: all that `make run`
+# and an installation need.
+PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkdata
 DEMO     = $(BUILD)/demo
 
-.PHONY: all deps build run test bench demo clean
+.PHONY: all deps test-deps check-deps build programs run test bench demo clean
 .PHONY: install install-files uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
 
 all: build
 
-# Installs the Debian packages that are missing (as root), or names the one
-# apt-get line to run otherwise.
+# Installs the Debian packages of PACKAGES that are missing (as root), or
+# names the one apt-get line to run otherwise.
 deps:
 	@missing=""; for p in $(PACKAGES); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -24,20 +29,39 @@ deps:
 	  fi; \
 	fi
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD)
+test-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES) $(TEST_PACKAGES)"
 
-build: deps $(BUILD)/CMakeCache.txt
+# Only names the build packages that are missing; installs nothing.
+check-deps:
+	@missing=""; for p in $(BUILD_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Missing packages to build with. Install them:  apt-get install -y$$missing"; exit 1; fi
+
+# The first configuration takes in the tests only where GoogleTest is
+# installed; `make test` turns them on.
+$(BUILD)/CMakeCache.txt:
+	testing=OFF; dpkg -s libgtest-dev >/dev/null 2>&1 && testing=ON; \
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=$$testing
+
+programs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+
+build: test-deps $(BUILD)/CMakeCache.txt
+	grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A ready-to-use directory: the programs, the stand-ins, a configuration
-# with empty paths (data and programs in the directory itself) and the sample
+# with empty paths (data and programs in the directory itself), the check
+# format CHEKFORM.CFM (the editor's default layout) and the sample
 # data of tools/demo-data.txt. The sample is written again only when it is
 # missing or its description changed, so data changed in the demo stays.
-demo: build
+demo: programs
 	mkdir -p $(DEMO)
 	cp -f $(BUILD)/bin/* $(DEMO)/
 	[ -f $(DEMO)/CONFIG.QV7 ] || cp tools/CONFIG.QV7 $(DEMO)/CONFIG.QV7
+	[ -f $(DEMO)/CHEKFORM.CFM ] || cp tools/CHEKFORM.CFM $(DEMO)/CHEKFORM.CFM
 	if [ ! -f $(DEMO)/ACCOUNT.QV7 ] || [ tools/demo-data.txt -nt $(DEMO)/ACCOUNT.QV7 ]; then \
 	  $(BUILD)/tools/mkdata tools/demo-data.txt $(DEMO); fi
 
@@ -54,35 +78,47 @@ bench: build
 	  if [ -f $$b ] && [ -x $$b ]; then $$b || { echo "$$b failed"; status=1; }; fi; done; exit $$status
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD)
 
 # ---- installation ------------------------------------------------------------
 # The programs and the help file in PREFIX/lib/quorvale/, the launcher in
 # PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
-# beside the data reports quorvale-data, and the manual pages. `install-files`
-# copies what `build` made.
+# beside the data reports quorvale-data, and the manual pages. `install`
+# builds a Release build of the programs alone in INSTALL_BUILD with what is
+# installed (it never installs packages; INSTALL_CMAKE_FLAGS are added to its
+# configuration); `install-files` copies what BUILD holds. The programs are
+# stripped (INSTALL_STRIP= keeps their symbols).
 PREFIX  ?= /usr/local
 DESTDIR ?=
+INSTALL_BUILD ?= build-release
+INSTALL_STRIP ?= -s
+INSTALL_CMAKE_FLAGS ?=
 LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
 BINDIR   = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR  = $(DESTDIR)$(PREFIX)/share/man/man1
+DOCDIR   = $(DESTDIR)$(PREFIX)/share/doc/quorvale
 
-install: build
-	$(MAKE) --no-print-directory install-files
+install: check-deps
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(INSTALL_CMAKE_FLAGS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+	$(MAKE) --no-print-directory install-files BUILD=$(INSTALL_BUILD)
 
 install-files:
-	install -d "$(LIBDIR)" "$(BINDIR)" "$(MAN1DIR)"
-	install -m 755 $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
+	install -d "$(LIBDIR)" "$(BINDIR)" "$(MAN1DIR)" "$(DOCDIR)"
+	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
 	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
 	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
-	install -m 755 $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
+	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
 	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
 	install -m 644 man/quorvale-data.1 "$(MAN1DIR)/quorvale-data.1"
+	install -m 644 LICENSE README.md "$(DOCDIR)/"
 
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
 	-rmdir "$(LIBDIR)"
 	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
+	rm -f "$(DOCDIR)/LICENSE" "$(DOCDIR)/README.md"
+	-rmdir "$(DOCDIR)"
 
 # ---- checked builds ------------------------------------------------------------
 # The unit and end-to-end tests again on an AddressSanitizer and
@@ -96,7 +132,7 @@ SANITIZE_ENV    = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:l
                   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZE_LOGS)/ubsan \
                   LSAN_OPTIONS=log_path=$(SANITIZE_LOGS)/lsan:suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0
 
-test-sanitize: deps
+test-sanitize: test-deps
 	cmake -S . -B $(SANITIZE_BUILD) -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf "$(SANITIZE_LOGS)" && mkdir -p "$(SANITIZE_LOGS)"
@@ -119,7 +155,7 @@ FUZZ_PACKAGES   = clang libclang-rt-14-dev
 FUZZ_FLAGS     ?= -timeout=10 -rss_limit_mb=2048 -max_len=8192
 
 fuzz-deps:
-	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)"
 
 fuzz-build: fuzz-deps
 	cmake -S . -B $(FUZZ_BUILD) -DQV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \

@@ -319,6 +319,8 @@ std::string RunCalculator() {
 void ShowMemoryScreen() {
     SaveScreen(1);
     DrawBox(16, 21, 42, 78, 0, 1);
+    // The program's version on the box's top line.
+    PutText(" quorvale " QV_VERSION " ", 16, 44, 0, 1);
     const platform::MemoryFigures figures = platform::memoryFigures();
     const struct {
         const char* label;

@@ -27,7 +27,37 @@ if command -v groff >/dev/null; then
         [ -z "$warnings" ] || fail "manual page $page: $warnings"
     done
 fi
-"$LAUNCHER" extra 2>/dev/null && fail "the launcher accepted an argument"
+# The version of project() is the one the programs, the launcher and the
+# manual page show; --help is a usage; a wrong argument is refused with it.
+VERSION=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+[ -n "$VERSION" ] || fail "no VERSION in project() of CMakeLists.txt"
+for prog in "$LAUNCHER" "$LIB/UTILQV7.OVL"; do
+    [ "$(TERM=dumb "$prog" --version </dev/null)" = "quorvale $VERSION" ] || fail "$prog --version"
+    TERM=dumb "$prog" --help </dev/null > "$WORK/help.txt" || fail "$prog --help exit status"
+    grep -q '^usage: quorvale' "$WORK/help.txt" || fail "$prog --help: $(cat "$WORK/help.txt")"
+    for word in QV7LPT1 pdf: QV7PDF_PAPER QV7PDF_OFFSET SHELL CONFIG.QV7; do
+        grep -qF -- "$word" "$WORK/help.txt" || fail "$prog --help does not name $word"
+    done
+    status=0
+    (cd "$WORK" && TERM=dumb "$prog" extra </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt") || status=$?
+    [ "$status" = 2 ] || fail "$prog extra: exit status $status"
+    [ ! -s "$WORK/out.txt" ] && grep -q '^usage: quorvale' "$WORK/err.txt" || fail "$prog extra: no usage on standard error"
+done
+[ ! -e "$WORK/CONFIG.QV7" ] || fail "the launcher with an argument created CONFIG.QV7"
+grep -q "^\.TH QUORVALE 1 .*\"quorvale $VERSION\"" "$STAGE$PREFIX/share/man/man1/quorvale.1" \
+    || fail "the manual page does not show version $VERSION: $(head -n 1 "$STAGE$PREFIX/share/man/man1/quorvale.1")"
+# Every version the manual page and the README name is that one.
+others=$(grep -ohE 'quorvale [0-9]+\.[0-9]+\.[0-9]+|\(1\.[0-9]+\.[0-9]+\)' "$ROOT/man/quorvale.1" "$ROOT/README.md" \
+    | grep -vF "$VERSION" || true)
+[ -z "$others" ] || fail "another version in the manual page or the README: $others"
+# The programs are stripped; the licence is installed beside the README.
+for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE$PREFIX/bin/quorvale-data"; do
+    sections=$(readelf -S -W "$f") || fail "readelf $f"
+    ! grep -qE '\.symtab|\.debug_' <<<"$sections" || fail "$f is not stripped"
+done
+cmp -s "$ROOT/LICENSE" "$STAGE$PREFIX/share/doc/quorvale/LICENSE" || fail "LICENSE not installed"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$ROOT/LICENSE" && grep -q 'Version 3, 29 June 2007' "$ROOT/LICENSE" \
+    || fail "LICENSE is not the GPL version 3"
 
 DEFAULTS_REST=$(printf '15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r\n_')
 
@@ -37,8 +67,8 @@ start_launcher() {
     envset="QV7='$qv7'"
     [ "$qv7" = "-" ] && envset="-u QV7"
     tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
-    rm -f "$WORK/exit-status"
-    new_session "cd '$dir' && env $envset TERM=screen '$launcher'; echo \$? > '$WORK/exit-status'; sleep 60"
+    rm -f "$WORK/exit-status" "$WORK/launcher.err"
+    new_session "cd '$dir' && env $envset TERM=screen '$launcher' 2>'$WORK/launcher.err'; echo \$? > '$WORK/exit-status'; sleep 60"
 }
 
 quit_program() {
@@ -56,6 +86,8 @@ start_launcher - "$WORK/data" "$LAUNCHER"
 wait_for "Hit first capital letter to choose"
 refute "Improper Quorvale installation."
 [ -f "$WORK/data/CONFIG.QV7" ] || fail "no CONFIG.QV7 created"
+grep -qF "quorvale: created CONFIG.QV7 in $WORK/data" "$WORK/launcher.err" \
+    || fail "the launcher did not say it created CONFIG.QV7: $(cat "$WORK/launcher.err")"
 line1=$(head -n 1 "$WORK/data/CONFIG.QV7")
 [ "$line1" = "$(printf '"","%s/","1:",1,1\r' "$LIB")" ] || fail "CONFIG.QV7 line 1: $line1"
 [ "$(tail -n +2 "$WORK/data/CONFIG.QV7"; echo _)" = "$DEFAULTS_REST" ] \
@@ -83,6 +115,7 @@ printf '"ledger/","","2:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\
 expected=$(printf '"ledger/","%s/","2:",1,1\r\n' "$LIB"; tail -n +2 "$WORK/books/CONFIG.QV7"; echo _)
 start_launcher FDD "$WORK/books" "$LAUNCHER"
 wait_for "Enter Data Drive & Path:    ledger"
+! grep -q created "$WORK/launcher.err" || fail "the launcher claims to have created a CONFIG.QV7 that was there"
 [ "$(cat "$WORK/books/CONFIG.QV7"; echo _)" = "$expected" ] \
     || fail "CONFIG.QV7 completed wrongly: $(cat -A "$WORK/books/CONFIG.QV7")"
 keys Escape

@@ -365,6 +365,9 @@ TEST_F(CalculatorTest, MemoryScreen) {
     EXPECT_NE(rows[1].substr(70, 7), " 0     ");
     EXPECT_NE(rows[2].substr(70, 7), " 0     ");
     EXPECT_EQ(rows[9].substr(0, 15), "Press Something");
+    // The version of the build stands on the box's top line.
+    const std::string title = " quorvale " QV_VERSION " ";
+    EXPECT_EQ(rows[0].substr(43, title.size()), title) << rows[0];
     EXPECT_EQ(screenBuffer().cells, before);
 }
 
