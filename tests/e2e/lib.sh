@@ -143,13 +143,14 @@ enters() { local i; for i in $(seq 1 "$1"); do keys Enter; done; }
 # $2 the delay counts from the moment that file first holds bytes; with
 # "written:N" from the moment the program has written N bytes.
 kill_during() {
-    local ms="$1" grows="${2:-}" pid status
+    local ms="$1" grows="${2:-}" pid status base
     pid=$(program_pid)
+    base=$(written_by "$pid")
     KILL_DELAY=$(awk -v r=$RANDOM -v d="$ms" 'BEGIN { printf "%.3f", (r % (d + 1)) / 1000 }')
     keys Enter
     case "$grows" in
     "") ;;
-    written:*) wait_written "$pid" "${grows#written:}" ;;
+    written:*) wait_written "$pid" "${grows#written:}" "$base" ;;
     *) wait_file_bytes "$grows" 1 ;;
     esac
     sleep "$KILL_DELAY"
@@ -158,14 +159,16 @@ kill_during() {
     [ "$status" = 137 ] || fail "the program was not killed (status $status)"
 }
 
-# Waits until the process has written that many bytes more than when called
-# (to any file, its terminal included): for output that has no name yet.
+# The bytes the process has written so far, to any file, its terminal
+# included.
+written_by() { awk '/^wchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
+
+# Waits until the process has written that many bytes more than the count
+# it had written before (written_by, taken before the work started): for
+# output that has no name yet.
 wait_written() {
-    local pid="$1" bytes="$2" start now until=$(( $(now_us) + 20000000 ))
-    start=$(awk '/^wchar:/ { print $2 }' "/proc/$pid/io")
-    while :; do
-        now=$(awk '/^wchar:/ { print $2 }' "/proc/$pid/io" 2>/dev/null || echo "$start")
-        [ $(( ${now:-$start} - start )) -ge "$bytes" ] && return 0
+    local pid="$1" bytes="$2" base="$3" until=$(( $(now_us) + 20000000 ))
+    while [ $(( $(written_by "$pid") - base )) -lt "$bytes" ]; do
         [ "$(now_us)" -lt "$until" ] || fail "the program never wrote $bytes bytes"
     done
 }

@@ -32,8 +32,9 @@ cp "$WORK/OUT.TXT" "$WORK/older"
 FIRST_BLOCK=65536
 start_export
 pid=$(program_pid)
+base=$(written_by "$pid")
 keys Enter
-wait_written "$pid" "$FIRST_BLOCK"
+wait_written "$pid" "$FIRST_BLOCK" "$base"
 started=$(now_us)
 until [ "$(stat -c %s "$WORK/OUT.TXT")" -gt 100 ]; do [ $(( $(now_us) - started )) -lt 20000000 ] || fail "no whole export"; done
 duration=$(( ($(now_us) - started) / 1000 ))
