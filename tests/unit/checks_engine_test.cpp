@@ -53,7 +53,7 @@ struct ChecksEngine : test::ProgramFixture {
 
     // Records 3 and up of 7CHECK1.DAT, opened as the data file.
     void writeData(const std::vector<Entry>& entries) {
-        std::string bytes(2 * kRecordLength, '\0');
+        std::vector<record> records;
         float number = 100;
         for (const auto& e : entries) {
             record r;
@@ -67,9 +67,9 @@ struct ChecksEngine : test::ProgramFixture {
             r.year = 92;
             r.payee = "Payee " + std::to_string(static_cast<int>(number));
             r.payee.resize(kPayeeLength, ' ');
-            bytes += encodeRecord(r);
+            records.push_back(r);
         }
-        writeFile("7CHECK1.DAT", bytes);
+        writeFile("7CHECK1.DAT", test::dataFileImage(records));
         ASSERT_TRUE(openDataFile(1, 1));
     }
     // The print flags of records 3 and up.

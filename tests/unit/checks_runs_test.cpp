@@ -63,7 +63,7 @@ struct ChecksRuns : test::ProgramFixture {
 
     // Records 3 and up; entry i is record i + 3, dated in order.
     void writeData(const std::vector<Entry>& entries) {
-        std::string bytes(2 * kRecordLength, '\0');
+        std::vector<record> records;
         int day = 1;
         for (const auto& e : entries) {
             record r;
@@ -77,9 +77,9 @@ struct ChecksRuns : test::ProgramFixture {
             r.year = 92;
             r.payee = e.payee;
             r.payee.resize(kPayeeLength, ' ');
-            bytes += encodeRecord(r);
+            records.push_back(r);
         }
-        writeFile("7CHECK1.DAT", bytes);
+        writeFile("7CHECK1.DAT", test::dataFileImage(records));
     }
     std::string marks() {
         const std::string bytes = readFile("7CHECK1.DAT");

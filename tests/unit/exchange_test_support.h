@@ -55,12 +55,7 @@ inline record makeRecord(const RecordFields& s) {
     return r;
 }
 
-// A data file: the two reserved records, then the records from record 3.
-inline std::string dataImage(const std::vector<record>& records) {
-    std::string bytes(2 * kRecordLength, '\0');
-    for (const record& r : records) bytes += encodeRecord(r);
-    return bytes;
-}
+inline std::string dataImage(const std::vector<record>& records) { return dataFileImage(records); }
 
 inline std::vector<record> dataRecords(const std::string& bytes) {
     std::vector<record> out;

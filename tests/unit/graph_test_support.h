@@ -41,9 +41,9 @@ inline record toRecord(const Rec& r) {
 
 // Records 1 and 2 are reserved; the records given become 3, 4, ...
 inline std::string dataImage(const std::vector<Rec>& records) {
-    std::string image(2 * kRecordLength, '\0');
-    for (const Rec& r : records) image += encodeRecord(toRecord(r));
-    return image;
+    std::vector<record> converted;
+    for (const Rec& r : records) converted.push_back(toRecord(r));
+    return dataFileImage(converted);
 }
 
 // A name file: record 1 the name count, record 2 the label, then the names.

@@ -8,13 +8,22 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "data/data_files.h"
+#include "data/record.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
 
 namespace qv::test {
+
+// A data file: the two reserved records, then the records from record 3.
+inline std::string dataFileImage(const std::vector<record>& records) {
+    std::string bytes(2 * kRecordLength, '\0');
+    for (const record& r : records) bytes += encodeRecord(r);
+    return bytes;
+}
 
 // What a shell command prints on its standard output.
 inline std::string outputOf(const std::string& command) {
