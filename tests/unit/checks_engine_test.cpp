@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record.h"
+#include "checks_test_support.h"
 #include "test_support.h"
 
 namespace qv {
@@ -56,18 +57,9 @@ struct ChecksEngine : test::ProgramFixture {
         std::vector<record> records;
         float number = 100;
         for (const auto& e : entries) {
-            record r;
-            r.kind = e.kind;
-            r.subAccount = static_cast<std::uint8_t>(e.sub);
-            r.printMark = e.mark;
-            r.checkNumber = ++number;
-            r.amount = number / 4;
-            r.month = 4;
-            r.day = 1;
-            r.year = 92;
-            r.payee = "Payee " + std::to_string(static_cast<int>(number));
-            r.payee.resize(kPayeeLength, ' ');
-            records.push_back(r);
+            ++number;
+            records.push_back(test::checkEntry(e.kind, e.sub, e.mark, number, number / 4, 1,
+                                               "Payee " + std::to_string(static_cast<int>(number))));
         }
         writeFile("7CHECK1.DAT", test::dataFileImage(records));
         ASSERT_TRUE(openDataFile(1, 1));

@@ -16,6 +16,7 @@
 #include "platform/glyphs.h"
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
+#include "checks_test_support.h"
 #include "test_support.h"
 
 namespace qv {
@@ -65,20 +66,9 @@ struct ChecksRuns : test::ProgramFixture {
     void writeData(const std::vector<Entry>& entries) {
         std::vector<record> records;
         int day = 1;
-        for (const auto& e : entries) {
-            record r;
-            r.kind = e.kind;
-            r.subAccount = static_cast<std::uint8_t>(e.sub);
-            r.printMark = e.mark;
-            r.checkNumber = e.number;
-            r.amount = 10 + e.number / 100;
-            r.month = 4;
-            r.day = static_cast<std::uint8_t>(day++ % 28 + 1);
-            r.year = 92;
-            r.payee = e.payee;
-            r.payee.resize(kPayeeLength, ' ');
-            records.push_back(r);
-        }
+        for (const auto& e : entries)
+            records.push_back(test::checkEntry(e.kind, e.sub, e.mark, e.number, 10 + e.number / 100, day++ % 28 + 1,
+                                               e.payee));
         writeFile("7CHECK1.DAT", test::dataFileImage(records));
     }
     std::string marks() {
