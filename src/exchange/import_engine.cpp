@@ -43,18 +43,6 @@ const char* const kSplitError = "SPLIT REC ERROR, RECS DELETED";
 // What a spreadsheet often puts before the first line of a UTF-8 file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The caller's keepReading while an import reads: the reader of lines asks
-// a plain function.
-const std::function<bool()>* readingGoesOn = nullptr;
-bool keepReading() { return (*readingGoesOn)(); }
-
-struct ReadingScope {
-    explicit ReadingScope(const std::function<bool()>& keep) { readingGoesOn = keep ? &keep : nullptr; }
-    ~ReadingScope() { readingGoesOn = nullptr; }
-    ReadingScope(const ReadingScope&) = delete;
-    ReadingScope& operator=(const ReadingScope&) = delete;
-};
-
 // The answer about a bad line; skipping the main line of a group leaves its
 // parts without a whole, so they go and the question comes once more.
 LineAnswer askAboutLine(const ImportCallbacks& callbacks, ImportState& state, bool mainLine, long lineNumber,
@@ -422,7 +410,6 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
         result.error = error;
         abandoned = true;
     };
-    const ReadingScope reading(callbacks.keepReading);
     platform::beginWork();
     try {
         while (!abandoned) {
@@ -431,7 +418,7 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
                 abandoned = true;
                 break;
             }
-            const int error = platform::readLine(input, text, readingGoesOn ? keepReading : nullptr);
+            const int error = platform::readLine(input, text, callbacks.keepReading);
             if (error == kPastEnd) break;
             if (error == platform::kStopped) {
                 abandoned = true;

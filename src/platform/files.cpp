@@ -917,7 +917,7 @@ bool endOfFile(File& file) {
     return !haveByte(file, error);
 }
 
-int readLine(File& file, std::string& line, bool (*keepGoing)()) {
+int readLine(File& file, std::string& line, const std::function<bool()>& keepGoing) {
     line.clear();
     if (file.mode != OpenMode::Input || !file.isOpen()) return kBadFileMode;
     int error = 0;

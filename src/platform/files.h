@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,7 +144,7 @@ constexpr std::size_t kMaxLineLength = 64 * 1024;
 // followed by LF; returns 62 when nothing is left. keepGoing, when given,
 // is asked between blocks of input (a long line, the skipped rest of an
 // overlong one); when it says no, readLine returns kStopped.
-int readLine(File& file, std::string& line, bool (*keepGoing)() = nullptr);
+int readLine(File& file, std::string& line, const std::function<bool()>& keepGoing = {});
 // Reads one item as the system's text files store them: items separated by
 // commas or line ends, surrounding double quotes removed (a quoted item may
 // hold commas). Returns 62 when nothing is left.

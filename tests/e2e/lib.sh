@@ -121,17 +121,22 @@ make_data() {
     "$mkdata" "$1" "$WORK" >/dev/null || fail "mkdata failed on $1"
 }
 
-# From the check format editor: Esc to the Check writer menu, its Test
-# print, up to the alignment prompt before the first check.
-test_print_from_editor() {
-    keys Escape
-    wait_for "Check writer"
+# From the menu bar: the Check writer's Test print of CHEKFORM.CFM, up to
+# the alignment prompt before the first check.
+test_print_from_menu() {
     keys C
     wait_for "Test print"
     keys T
     wait_for "Check format Macro:   CHEKFORM.CFM"
     keys Enter
     wait_for "Printing will start here. Align"
+}
+
+# The same from the check format editor, which Esc leaves for the menu bar.
+test_print_from_editor() {
+    keys Escape
+    wait_for "Check writer"
+    test_print_from_menu
 }
 
 # Presses Enter n times.

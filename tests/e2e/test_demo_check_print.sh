@@ -3,22 +3,15 @@
 # test page into LPT1.PRN at once, with no format to make first.
 source "$(dirname "$0")/lib.sh"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-MKDATA="$BIN/../tools/mkdata"
-[ -x "$MKDATA" ] || fail "mkdata is not built at $MKDATA"
 grep -q 'tools/CHEKFORM.CFM' "$ROOT/Makefile" || fail "the demo target does not copy tools/CHEKFORM.CFM"
 cp "$BIN"/UTILQV7.OVL "$BIN"/QUORVALE.EXE "$BIN"/SETUPQV7.OVL "$WORK"/
 cp "$ROOT/tools/CONFIG.QV7" "$ROOT/tools/CHEKFORM.CFM" "$WORK"/
-"$MKDATA" "$ROOT/tools/demo-data.txt" "$WORK" >/dev/null || fail "mkdata failed on the demo data"
+make_data "$ROOT/tools/demo-data.txt"
 EXPECTED="$ROOT/tests/data/checks/test_print_default.prn"
 
 start_program 589
 wait_for "Hit first capital letter to choose"
-keys C
-wait_for "Test print"
-keys T
-wait_for "Check format Macro:   CHEKFORM.CFM"
-keys Enter
-wait_for "Printing will start here. Align"
+test_print_from_menu
 keys x
 for i in $(seq 1 100); do
     [ "$(stat -c %s "$WORK/LPT1.PRN" 2>/dev/null || echo 0)" = 2706 ] && break

@@ -66,11 +66,7 @@ struct ChecksEngine : test::ProgramFixture {
     }
     // The print flags of records 3 and up.
     std::string marks() {
-        const std::string bytes = readFile("7CHECK1.DAT");
-        std::string result;
-        for (std::size_t at = 2 * kRecordLength; at + kRecordLength <= bytes.size(); at += kRecordLength)
-            result += bytes[at + offset::printMark];
-        return result;
+        return test::printMarks(readFile("7CHECK1.DAT"));
     }
 };
 

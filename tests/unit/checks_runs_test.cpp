@@ -72,11 +72,7 @@ struct ChecksRuns : test::ProgramFixture {
         writeFile("7CHECK1.DAT", test::dataFileImage(records));
     }
     std::string marks() {
-        const std::string bytes = readFile("7CHECK1.DAT");
-        std::string result;
-        for (std::size_t at = 2 * kRecordLength; at + kRecordLength <= bytes.size(); at += kRecordLength)
-            result += bytes[at + offset::printMark];
-        return result;
+        return test::printMarks(readFile("7CHECK1.DAT"));
     }
     void noKeys(int n) {
         for (int i = 0; i < n; ++i) console->keys.push_back("");

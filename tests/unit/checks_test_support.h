@@ -25,4 +25,12 @@ inline record checkEntry(char kind, int subAccount, char printMark, float number
     return r;
 }
 
+// The print marks of records 3 and up of a data file image.
+inline std::string printMarks(const std::string& bytes) {
+    std::string result;
+    for (std::size_t at = 2 * kRecordLength; at + kRecordLength <= bytes.size(); at += kRecordLength)
+        result += bytes[at + offset::printMark];
+    return result;
+}
+
 }  // namespace qv::test
