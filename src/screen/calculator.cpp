@@ -343,16 +343,14 @@ std::string memoryFigureLine(std::string_view label, long long bytes) {
     const std::string figure = numberText(static_cast<long>(bytes));
     if (label.size() + figure.size() <= kLineWidth) return std::string(label) + figure;
 
-    // Too wide for its place after the label: the figure ends at the box's
-    // last column and takes the blanks after the label's words but one.
+    // A figure too wide for its place after the label ends at the box's last
+    // column and takes the label's padding but one blank; one wider still is
+    // the widest figure that fits, marked as a bound.
     const std::string words(label.substr(0, label.find_last_not_of(' ') + 1));
-    if (words.size() + 4 > kLineWidth) return std::string(label) + figure;  // no room to move it
-    const std::string number = figure.substr(figure.front() == ' ' ? 1 : 0);
     const std::size_t room = kLineWidth - words.size() - 1;
-    if (number.size() <= room) return words + std::string(room + 1 - number.size(), ' ') + number;
-
-    // Wider still: the widest figure that fits, marked as a bound.
-    return words + " " + (bytes < 0 ? "<-" + std::string(room - 2, '9') : ">" + std::string(room - 1, '9'));
+    std::string number = figure.substr(figure.front() == ' ' ? 1 : 0);
+    if (number.size() > room) number = bytes < 0 ? "<-" + std::string(room - 2, '9') : ">" + std::string(room - 1, '9');
+    return words + std::string(room + 1 - number.size(), ' ') + number;
 }
 
 void PlayAnimation(int row, int column) {
