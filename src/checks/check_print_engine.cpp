@@ -163,7 +163,7 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
     if (!run.printer.isOpen()) return;
     TrapScope trap(Trap::Main);
     // A printer command may still be printing: the screen is seen meanwhile.
-    if (run.printer.isPrinterCommand()) call(run.hooks.screenSeen);
+    if (run.printer.printsAsOneJob()) call(run.hooks.screenSeen);
     std::string said, written;
     int error = platform::closeFile(run.printer, said, written);
     if (error == 0) error = failedStep;
@@ -182,7 +182,7 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
 // at once, so that its exit status and what it said are shown.
 template <class Step>
 bool printerStep(CheckRun& run, int location, Step step) {
-    if (!run.printer.isPrinterCommand())
+    if (!run.printer.printsAsOneJob())
         return attempt(location, [&] { return printerError(run, step(), kDeviceFault); }) == 0;
     const int error = step();
     if (error != 0) endJob(run, location, error);
@@ -293,7 +293,7 @@ bool sendCheck(CheckRun& run, bool test) {
     const bool whole = sent == page.size() &&
                        printerStep(run, kLocationPrintLine, [&] { return platform::syncFile(run.printer); });
     if (whole && !test) {
-        if (run.printer.isPrinterCommand()) {
+        if (run.printer.printsAsOneJob()) {
             run.heldMarks.push_back(run.recordNumber);
         } else {
             markPrinted(run.recordNumber);
@@ -304,7 +304,7 @@ bool sendCheck(CheckRun& run, bool test) {
 }
 
 void endPrinterJob(CheckRun& run) {
-    if (run.printer.isPrinterCommand()) endJob(run, kLocationClosePrinter);
+    if (run.printer.printsAsOneJob()) endJob(run, kLocationClosePrinter);
 }
 
 void finishCheckRun(CheckRun& run) { endJob(run, kLocationClosePrinter); }

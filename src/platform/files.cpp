@@ -1000,7 +1000,7 @@ int writeText(File& file, std::string_view bytes) {
     if (!file.isOpen()) return 52;
     if (file.mode == OpenMode::Input || file.mode == OpenMode::Random) return kBadFileMode;
     const int error = writeAll(file.fd, bytes);
-    if (error != 0 && file.isPrinterCommand()) file.commandRefused = true;
+    if (error != 0 && file.printsAsOneJob()) file.commandRefused = true;
     return error;
 }
 

@@ -76,7 +76,7 @@ struct File {
     bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf; }
     // A destination that prints its output as one job once it is closed: a
     // printer command or a PDF document.
-    bool isPrinterCommand() const { return pipePid > 0 || pdf; }
+    bool printsAsOneJob() const { return pipePid > 0 || pdf; }
 };
 
 // Input and random files must be ordinary files (or links to one): a

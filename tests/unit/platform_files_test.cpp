@@ -609,7 +609,7 @@ TEST_F(PlatformFiles, PrinterCommandFailureComesWithItsFirstLine) {
         setenv("QV7LPT1", (std::string("|") + c.command).c_str(), 1);
         File p;
         ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0) << c.command;
-        EXPECT_TRUE(p.isPrinterCommand());
+        EXPECT_TRUE(p.printsAsOneJob());
         writeText(p, std::string(4096, 'x'));  // refused by a command that is gone already
         std::string said = "left over";
         EXPECT_EQ(closeFile(p, said), c.error) << c.command;
@@ -618,7 +618,7 @@ TEST_F(PlatformFiles, PrinterCommandFailureComesWithItsFirstLine) {
         } else {
             EXPECT_EQ(said, c.said) << c.command;
         }
-        EXPECT_FALSE(p.isOpen() || p.isPrinterCommand());
+        EXPECT_FALSE(p.isOpen() || p.printsAsOneJob());
     }
 }
 
@@ -654,7 +654,7 @@ TEST_F(PlatformFiles, PdfPrinterDestinations) {
         File p;
         ASSERT_EQ(openFile(p, "LPT1:", OpenMode::Append), c.openError) << c.value;
         if (c.openError != 0) continue;
-        EXPECT_TRUE(p.isPrinterCommand()) << c.value << ": printed as one job";
+        EXPECT_TRUE(p.printsAsOneJob()) << c.value << ": printed as one job";
         EXPECT_EQ(writeText(p, "\x1b" "EHello\x1b" "F\r\n\x0c" "Page 2\r\n"), 0) << c.value;
         EXPECT_EQ(syncFile(p), 0);
         EXPECT_FALSE(fs::exists(c.written)) << c.value << ": written before the close";
