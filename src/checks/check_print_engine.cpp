@@ -25,8 +25,8 @@ constexpr int kLocationPrintLine = 5303;
 constexpr int kLocationReadMemo = 5304;
 constexpr int kLocationClosePrinter = 5305;
 
-constexpr int kNoDevice = 68;
-constexpr int kDeviceFault = 57;
+constexpr int kNoDevice = platform::kDeviceUnavailable;
+constexpr int kDeviceFault = platform::kIoError;
 
 constexpr int kMemoRecordText = 33;
 constexpr int kMemoRecords = 2;

@@ -21,7 +21,7 @@ constexpr int kFormatField = 3;
 constexpr int kInputPathField = 4;
 constexpr int kFileNameField = 5;
 
-constexpr int kNotFound = 53;
+constexpr int kNotFound = platform::kNotFound;
 constexpr int kNotAnOrdinaryFile = 64;
 
 void putDialogText(long lineNumber, const std::string& message) {

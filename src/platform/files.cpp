@@ -28,13 +28,10 @@ namespace qv::platform {
 
 namespace {
 
-constexpr int kNotFound = 53;
 constexpr int kBadFileMode = 54;
-constexpr int kIoError = 57;
 constexpr int kPastEnd = 62;
 constexpr int kBadRecordNumber = 63;
 constexpr int kBadFileName = 64;
-constexpr int kDeviceUnavailable = 68;
 constexpr int kPathNotFound = 76;
 
 // Sequential input is read in chunks of this size; a line or item longer

@@ -26,6 +26,11 @@ enum class OpenMode {
 // A file held by another program under a lock that this one needs: "file
 // already open" in the system's table, shown in its error box.
 constexpr int kFileInUse = 55;
+// A file that is not there, a device that failed on input or output, and
+// one that is not there.
+constexpr int kNotFound = 53;
+constexpr int kIoError = 57;
+constexpr int kDeviceUnavailable = 68;
 
 // Returned by readLine when the caller's keepGoing said stop; not an error
 // number of the system.

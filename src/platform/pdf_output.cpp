@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files.h"
+
 namespace qv::platform {
 
 namespace {
 
-constexpr int kIoError = 57;
-constexpr int kNotFound = 53;
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
