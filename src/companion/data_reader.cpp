@@ -589,11 +589,17 @@ struct CheckingReader {
         addPosting(t, names.openingBalances(), -missing);
         sink.transaction(t);
     }
-    // Start records that assert nothing, after the records.
+    // Start records that assert nothing, after the records; one that holds
+    // a value no start record can hold is left out.
     void startNotes() {
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const StartRecord& s = starts[i];
-            if (!s.present || asserts(i) || !s.fault.empty()) continue;
+            if (!s.fault.empty()) {
+                status = 1;
+                sink.fault({startName(startFile, static_cast<int>(i) + 1), s.fault, true, false});
+                continue;
+            }
+            if (!s.present || asserts(i)) continue;
             std::string text = startName(startFile, static_cast<int>(i) + 1) + ": balance " + moneyText(s.cents);
             if (s.date) text += " on " + isoText(s.date);
             if (s.cents == 0) text += ", not known (as an import leaves it): the records give the balance";
