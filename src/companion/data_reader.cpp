@@ -210,7 +210,11 @@ void findFault(std::string_view image, const record& r, bool investment, std::st
     }
     const double amount = storedDouble(image, offset::amount);
     const char effective = r.kind == 'S' && !investment ? r.mainKind : r.kind;
-    if (!std::isfinite(amount) || std::fabs(amount) > kAmountLimit) {
+    if (std::isnan(amount)) {
+        fault = "amount nan, not a number";
+        return;
+    }
+    if (std::fabs(amount) > kAmountLimit) {
         fault = "amount " + valueText(amount) + " beyond " + valueText(kAmountLimit);
         return;
     }
@@ -1088,7 +1092,8 @@ struct Checker {
                      true);
             else if (s.cents != 0 && s.date && r != s.cents)
                 file(where, "balance " + moneyText(s.cents) + when + ", the records give " + moneyText(r) +
-                                " (records moved away, or a balance of its own)");
+                                " (records moved away, or a balance of its own)",
+                     true);
         }
     }
 };

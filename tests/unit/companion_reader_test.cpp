@@ -111,7 +111,7 @@ TEST_F(CompanionReader, ValuesNoRecordCanHoldAreLeftOut) {
         std::string fault;
     };
     const Case cases[] = {
-        {{.kind = 'C', .amount = kNaN}, "amount nan beyond 9999999.99"},
+        {{.kind = 'C', .amount = kNaN}, "amount nan, not a number"},
         {{.kind = 'D', .amount = kInf}, "amount inf beyond 9999999.99"},
         {{.kind = 'D', .amount = 1e308}, "amount 1e+308 beyond 9999999.99"},
         {{.kind = 'D', .amount = 1e20}, "amount 1e+20 beyond 9999999.99"},
