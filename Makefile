@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What building and running needs, and what only the tests need.
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
-TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3
 PACKAGES = $(BUILD_PACKAGES)
 # The programs, the help file and the sample-data tool: all that `make run`
 # and an installation need.

@@ -12,14 +12,23 @@ namespace {
 // formula (it begins with "=", "+", "-", "@", a tab or a carriage return)
 // gets a "'" before it, so that it stays text; numbers never do.
 void appendField(std::string& s, std::string_view field, bool isText) {
+    bool quoted = !field.empty() && (field.front() == ' ' || field.back() == ' ');
+    bool quotes = false;
+    for (const char c : field) {
+        if (c == '"') quotes = true;
+        else if (c == ',' || c == '\r' || c == '\n') quoted = true;
+    }
+    quoted |= quotes;
     const bool formula = isText && !field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos;
-    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!field.empty() && (field.front() == ' ' || field.back() == ' '));
     if (quoted) s.push_back('"');
     if (formula) s.push_back('\'');
-    for (char c : field) {
-        if (c == '"') s.push_back('"');
-        s.push_back(c);
+    if (!quotes) {
+        s.append(field);
+    } else {
+        for (const char c : field) {
+            if (c == '"') s.push_back('"');
+            s.push_back(c);
+        }
     }
     if (quoted) s.push_back('"');
 }
@@ -28,6 +37,10 @@ void appendField(std::string& s, std::string_view field, bool isText) {
 void appendLetter(std::string& s, char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u <= ' ' || u == 127) return;
+    if (u < 128) {
+        appendField(s, std::string_view(&c, 1), true);
+        return;
+    }
     std::string letter;
     platform::appendUtf8(letter, platform::glyphOf(u));
     appendField(s, letter, true);

@@ -63,19 +63,27 @@ int tellError(const std::string& name, int error, std::ostream& err) {
 void appendNameText(std::string& out, std::string_view cp437) {
     bool blank = true;
     const std::size_t start = out.size();
+    // ASCII is most of every text: it is gathered here, a glyph goes through
+    // the string.
+    char ascii[64];
+    std::size_t n = 0;
     for (unsigned char c : cp437) {
+        if (n + 1 >= sizeof ascii) out.append(ascii, n), n = 0;
         if (c <= ' ' || c == 127) {
-            if (!blank) out += ' ';
+            if (!blank) ascii[n++] = ' ';
             blank = true;
         } else if (c < 128) {
-            out += static_cast<char>(c);
+            ascii[n++] = static_cast<char>(c);
             blank = false;
         } else {
+            out.append(ascii, n);
+            n = 0;
             platform::appendUtf8(out, platform::glyphOf(c));
             blank = false;
         }
     }
-    if (out.size() > start && out.back() == ' ') out.pop_back();
+    out.append(ascii, n);
+    if (blank && out.size() > start) out.pop_back();
 }
 
 std::string nameText(std::string_view cp437) {

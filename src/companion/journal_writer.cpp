@@ -19,7 +19,9 @@ std::string symbolText(const std::string& symbol) {
 
 // ";" would begin a comment.
 void appendText(std::string& s, std::string_view text) {
-    for (char c : text) s.push_back(c == ';' ? ',' : c);
+    const std::size_t from = s.size();
+    s.append(text);
+    if (text.find(';') != std::string_view::npos) std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), ';', ',');
 }
 
 void declare(std::vector<bool>& declared, int number) {
