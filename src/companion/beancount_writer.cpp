@@ -11,7 +11,6 @@ namespace {
 // Accounts are opened on the first day that two-digit years reach, so that
 // an account is open for every record wherever the file declares it.
 constexpr const char* kOpenDate = "1950-01-01";
-constexpr std::size_t kAmountColumn = 60;
 
 // A component of a beancount account name: letters, digits and "-" (and
 // any letter beyond ASCII), beginning with a capital or a digit.
@@ -135,23 +134,8 @@ void BeancountWriter::transaction(const Transaction& t) {
     }
     const std::string& money = chart.commodities[kMoney];
     for (const Posting& p : t.postings) {
-        const std::size_t start = s.size();
-        s.append("  ");
-        s.append(names[static_cast<std::size_t>(p.account)]);
-        std::string amount;
-        if (p.commodity != kMoney) appendDecimal(amount, p.shares, 3);
-        else appendMoney(amount, p.cents);
-        const std::size_t at = s.size() - start;
-        s.append(at + 2 + amount.size() < kAmountColumn ? kAmountColumn - at - amount.size() : 2, ' ');
-        s.append(amount);
-        s.push_back(' ');
-        if (p.commodity != kMoney) {
-            s.append(chart.commodities[static_cast<std::size_t>(p.commodity)]);
-            s.append(" @ ");
-            appendDecimal(s, p.price, 2);
-            s.push_back(' ');
-        }
-        s.append(money);
+        appendPosting(s, "  ", names[static_cast<std::size_t>(p.account)], p,
+                      chart.commodities[static_cast<std::size_t>(p.commodity)], money);
         if (!p.comment.empty()) {
             s.append("  ; ");
             s.append(p.comment);

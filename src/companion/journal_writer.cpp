@@ -37,6 +37,27 @@ bool isDeclared(const std::vector<bool>& declared, int number) {
 
 void tellLeftOut(std::ostream& err, const Fault& f) { err << "quorvale-data: " << f.where << ": " << f.what << ", left out\n"; }
 
+void appendPosting(std::string& s, std::string_view indent, std::string_view account, const Posting& p,
+                   std::string_view symbol, std::string_view money) {
+    const std::size_t start = s.size();
+    s.append(indent);
+    s.append(account);
+    std::string amount;
+    if (p.commodity != kMoney) appendDecimal(amount, p.shares, 3);
+    else appendMoney(amount, p.cents);
+    const std::size_t at = s.size() - start;
+    s.append(at + 2 + amount.size() < kAmountColumn ? kAmountColumn - at - amount.size() : 2, ' ');
+    s.append(amount);
+    s.push_back(' ');
+    if (p.commodity != kMoney) {
+        s.append(symbol);
+        s.append(" @ ");
+        appendDecimal(s, p.price, 2);
+        s.push_back(' ');
+    }
+    s.append(money);
+}
+
 void JournalWriter::header(bool investments) {
     text << "; Written by quorvale-data from the data files of the manager, for hledger and ledger.\n";
     if (investments) {
@@ -113,23 +134,9 @@ void JournalWriter::transaction(const Transaction& t) {
     }
     const std::string& money = chart.commodities[kMoney];
     for (const Posting& p : t.postings) {
-        const std::size_t start = s.size();
-        s.append("    ");
-        s.append(chart.accounts[static_cast<std::size_t>(p.account)]);
-        std::string amount;
-        if (p.commodity != kMoney) appendDecimal(amount, p.shares, 3);
-        else appendMoney(amount, p.cents);
-        const std::size_t at = s.size() - start;
-        s.append(at + 2 + amount.size() < kAmountColumn ? kAmountColumn - at - amount.size() : 2, ' ');
-        s.append(amount);
-        s.push_back(' ');
-        if (p.commodity != kMoney) {
-            s.append(symbolText(chart.commodities[static_cast<std::size_t>(p.commodity)]));
-            s.append(" @ ");
-            appendDecimal(s, p.price, 2);
-            s.push_back(' ');
-        }
-        s.append(money);
+        appendPosting(s, "    ", chart.accounts[static_cast<std::size_t>(p.account)], p,
+                      p.commodity != kMoney ? symbolText(chart.commodities[static_cast<std::size_t>(p.commodity)]) : "",
+                      money);
         if (p.asserts) {
             s.append(" = ");
             appendMoney(s, p.balance);

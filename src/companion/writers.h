@@ -16,6 +16,12 @@ namespace qv::companion {
 // A left-out record, told on the error stream in one line.
 void tellLeftOut(std::ostream& err, const Fault& f);
 
+// A posting's account and amount, the number ending at column 60 where the
+// account leaves room for it: money "12.50 USD", shares "10.000 SYM @ 12.50
+// USD" (symbol as the format writes the commodity).
+void appendPosting(std::string& s, std::string_view indent, std::string_view account, const Posting& p,
+                   std::string_view symbol, std::string_view money);
+
 // The journal that hledger and ledger read.
 struct JournalWriter {
     TextOutput text;

@@ -47,16 +47,20 @@ set +e; "$Q" check --strict "$D" > /dev/null; status=$?; set -e
 # 2. The readers. hledger and ledger take every journal strictly and agree
 # on the balances, which are what the records give; bean-check takes every
 # beancount file, and bean-query's balances are hledger's.
-for args in "" "--investments" "--account 2"; do
-    # shellcheck disable=SC2086
-    "$Q" journal $args "$D" > "$WORK/journal" || fail "journal $args"
-    hledger -f "$WORK/journal" check --strict || fail "hledger check --strict of journal $args"
+# readers_take DIR ARGS...: the journal and the beancount file of DIR with
+# ARGS through every reader, strictly.
+readers_take() {
+    local dir="$1"; shift
+    "$Q" journal "$@" "$dir" > "$WORK/journal" || fail "journal $* of $dir"
+    hledger -f "$WORK/journal" check --strict || fail "hledger check --strict of journal $* of $dir"
     ledger -f "$WORK/journal" --strict balance > /dev/null 2> "$WORK/err" && [ ! -s "$WORK/err" ] \
-        || fail "ledger --strict on journal $args: $(cat "$WORK/err")"
-    # shellcheck disable=SC2086
-    "$Q" beancount $args "$D" > "$WORK/beancount" || fail "beancount $args"
-    bean-check "$WORK/beancount" || fail "bean-check of beancount $args"
-done
+        || fail "ledger --strict on journal $* of $dir: $(cat "$WORK/err")"
+    "$Q" beancount "$@" "$dir" > "$WORK/beancount" || fail "beancount $* of $dir"
+    bean-check "$WORK/beancount" || fail "bean-check of beancount $* of $dir"
+}
+readers_take "$D"
+readers_take "$D" --investments
+readers_take "$D" --account 2
 "$Q" journal "$D" | hledger -f - balance --flat --no-total -O csv assets > "$WORK/hledger.csv" \
     || fail "hledger balance"
 "$Q" journal "$D" > "$WORK/journal"
@@ -203,16 +207,8 @@ done
 # 4. The demo data, whole: every reader takes it.
 mkdir "$WORK/demo"
 "$MKDATA" "$ROOT/tools/demo-data.txt" "$WORK/demo" > /dev/null || fail "mkdata demo-data.txt"
-for args in "" "--investments"; do
-    # shellcheck disable=SC2086
-    "$Q" journal $args "$WORK/demo" > "$WORK/journal" || fail "demo journal $args"
-    hledger -f "$WORK/journal" check --strict || fail "hledger check --strict of the demo journal $args"
-    ledger -f "$WORK/journal" --strict balance > /dev/null 2> "$WORK/err" && [ ! -s "$WORK/err" ] \
-        || fail "ledger on the demo journal $args: $(cat "$WORK/err")"
-    # shellcheck disable=SC2086
-    "$Q" beancount $args "$WORK/demo" > "$WORK/beancount" || fail "demo beancount $args"
-    bean-check "$WORK/beancount" || fail "bean-check of the demo beancount $args"
-done
+readers_take "$WORK/demo"
+readers_take "$WORK/demo" --investments
 hledger -f "$WORK/journal" balance -V --flat --no-total assets | awk '{print $1, $3, $4, $5, $6}' | sort > "$WORK/hledger-v"
 ledger -f "$WORK/journal" balance -V --flat --no-total assets | awk '{print $1, $3, $4, $5, $6}' | sort > "$WORK/ledger-v"
 diff -u "$WORK/hledger-v" "$WORK/ledger-v" >&2 || fail "hledger and ledger value the demo's investments differently"

@@ -23,8 +23,8 @@ struct CompanionReader : test::ProgramFixture {
     void SetUp() override {
         test::ProgramFixture::SetUp();
         writeFile("ACCOUNT.QV7", "\"Home\"\r\n");
-        writeFile("7SUBNM1.DAT", test::namesImage({"Joint", "Savings"}));
-        writeFile("7GROUP1.DAT", test::namesImage({"Food", "Rent", "Pay"}));
+        writeFile("7SUBNM1.DAT", test::nameImage({"Joint", "Savings"}));
+        writeFile("7GROUP1.DAT", test::nameImage({"Food", "Rent", "Pay"}));
     }
     // The model of account 1 without its heading, and the result.
     std::pair<std::string, int> checking(const std::vector<R>& records, const std::vector<S>& starts = {},
@@ -206,7 +206,7 @@ TEST_F(CompanionReader, StartBalanceOverRecordsOutOfDateOrder) {
 // otherwise, and after each record that sets the price the price of the
 // value step, so that shares x price + money is the value of the step.
 TEST_F(CompanionReader, InvestmentsAsCommoditiesAndPrices) {
-    writeFile("7INVCAT.DAT", test::namesImage({"Growth Fund", "Money Market", "401k", "Growth-Fund"}));
+    writeFile("7INVCAT.DAT", test::nameImage({"Growth Fund", "Money Market", "401k", "Growth-Fund"}));
     const std::vector<R> records = {
         {.kind = 'P', .day = 2, .amount = 10, .group = 1, .payee = "Buy", .quantity = 100},
         {.kind = 'D', .day = 3, .amount = 12, .group = 1, .payee = "Div", .quantity = 10},

@@ -81,16 +81,6 @@ inline std::string startImage(const std::vector<S>& starts) {
     return bytes;
 }
 
-inline std::string namesImage(const std::vector<std::string>& names) {
-    auto padded = [](std::string s) {
-        s.resize(kNameLength, ' ');
-        return s;
-    };
-    std::string image = padded(std::to_string(names.size() + 3)) + padded("");
-    for (const auto& n : names) image += padded(n);
-    return image;
-}
-
 // The model as lines: "T date status (code) payee | account cents [shares
 // @ price] [= balance] [; comment] | ...", "P date commodity price",
 // "B date account = balance", "N note", "F where: what [left out]".

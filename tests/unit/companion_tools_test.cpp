@@ -60,7 +60,7 @@ struct CompanionTools : test::ProgramFixture {
     // its start record says on 01/31/24.
     void writeAccount() {
         writeFile("ACCOUNT.QV7", "\"Home\"\r\n");
-        writeFile("7SUBNM1.DAT", test::namesImage({"Joint"}));
+        writeFile("7SUBNM1.DAT", test::nameImage({"Joint"}));
         writeFile("7CHECK1.DAT", test::recordsImage({{.kind = 'O', .month = 1, .day = 1, .amount = 5000, .payee = "Opening"},
                                                      {.kind = 'D', .month = 1, .day = 10, .amount = 400.96, .payee = "Pay"},
                                                      {.kind = 'C', .month = 1, .day = 20, .amount = 60, .check = 100,
