@@ -12,7 +12,7 @@ PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkda
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps test-deps check-deps build programs run test bench demo clean
-.PHONY: install install-files uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
+.PHONY: install uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
 
 all: build
 
@@ -81,17 +81,15 @@ clean:
 	rm -rf $(BUILD) $(INSTALL_BUILD)
 
 # ---- installation ------------------------------------------------------------
-# The programs and the help file in PREFIX/lib/quorvale/, the launcher in
-# PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
-# beside the data reports quorvale-data, and the manual pages. `install`
-# builds a Release build of the programs alone in INSTALL_BUILD with what is
-# installed (it never installs packages; INSTALL_CMAKE_FLAGS are added to its
-# configuration); `install-files` copies what BUILD holds. The programs are
-# stripped (INSTALL_STRIP= keeps their symbols).
+# `install` is cmake --install of a Release build of the programs alone in
+# INSTALL_BUILD, made with what is installed (it never installs packages;
+# INSTALL_CMAKE_FLAGS are added to its configuration), into PREFIX under
+# DESTDIR; CMakeLists.txt says what goes where. The programs are stripped
+# (INSTALL_STRIP= keeps their symbols).
 PREFIX  ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD ?= build-release
-INSTALL_STRIP ?= -s
+INSTALL_STRIP ?= --strip
 INSTALL_CMAKE_FLAGS ?=
 LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
 BINDIR   = $(DESTDIR)$(PREFIX)/bin
@@ -100,18 +98,8 @@ DOCDIR   = $(DESTDIR)$(PREFIX)/share/doc/quorvale
 
 install: check-deps
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(INSTALL_CMAKE_FLAGS)
-	cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
-	$(MAKE) --no-print-directory install-files BUILD=$(INSTALL_BUILD)
-
-install-files:
-	install -d "$(LIBDIR)" "$(BINDIR)" "$(MAN1DIR)" "$(DOCDIR)"
-	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
-	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
-	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
-	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
-	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
-	install -m 644 man/quorvale-data.1 "$(MAN1DIR)/quorvale-data.1"
-	install -m 644 LICENSE README.md "$(DOCDIR)/"
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" $(INSTALL_STRIP)
 
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"

@@ -1,7 +1,8 @@
-# make install into a staging directory (DESTDIR), then the launcher in a
-# data directory: it sets QV7, creates or completes CONFIG.QV7 so that the
-# system path names the installed programs, and the hand-off to a sibling
-# stand-in and back works from there.
+# The install rules (cmake --install, which make install runs) into a
+# staging directory (DESTDIR), then the launcher in a data directory: it
+# sets QV7, creates or completes CONFIG.QV7 so that the system path names
+# the installed programs, and the hand-off to a sibling stand-in and back
+# works from there.
 source "$(dirname "$0")/lib.sh"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD_DIR="$(cd "$BIN/.." && pwd)"
@@ -10,8 +11,7 @@ PREFIX=/usr/local
 LIB="$STAGE$PREFIX/lib/quorvale"
 LAUNCHER="$STAGE$PREFIX/bin/quorvale"
 
-make -s -C "$ROOT" install-files BUILD="$BUILD_DIR" DESTDIR="$STAGE" PREFIX="$PREFIX" >/dev/null \
-    || fail "make install-files failed"
+DESTDIR="$STAGE" cmake --install "$BUILD_DIR" --prefix "$PREFIX" --strip >/dev/null || fail "cmake --install failed"
 for f in UTILQV7.OVL QUORVALE.EXE SETUPQV7.OVL; do
     [ -x "$LIB/$f" ] || fail "$LIB/$f missing or not executable"
 done
