@@ -4,7 +4,9 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What building and running needs, and what only the tests need.
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
-TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3 $(DEB_PACKAGES) debhelper
+# What `make deb` needs besides the Build-Depends of debian/control.
+DEB_PACKAGES   = dpkg-dev lintian
 PACKAGES = $(BUILD_PACKAGES)
 # The programs, the help file and the sample-data tool: all that `make run`
 # and an installation need.
@@ -12,7 +14,7 @@ PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkda
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps test-deps check-deps build programs run test bench demo clean
-.PHONY: install uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
+.PHONY: install uninstall deb test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
 
 all: build
 
@@ -78,7 +80,7 @@ bench: build
 	  if [ -f $$b ] && [ -x $$b ]; then $$b || { echo "$$b failed"; status=1; }; fi; done; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
 
 # ---- installation ------------------------------------------------------------
 # `install` is cmake --install of a Release build of the programs alone in
@@ -107,6 +109,30 @@ uninstall:
 	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
 	rm -f "$(DOCDIR)/LICENSE" "$(DOCDIR)/README.md"
 	-rmdir "$(DOCDIR)"
+
+# ---- Debian package --------------------------------------------------------------
+# quorvale_VERSION_ARCH.deb in DEB_BUILD: dpkg-buildpackage -b on a copy of
+# this tree (without .git and the build directories), so nothing is built
+# in the tree itself, then lintian, which fails the target on an error
+# (LINTIAN_FLAGS). DEB_PACKAGES and the Build-Depends of debian/control are
+# installed when missing (apt-get build-dep, as root).
+DEB_BUILD ?= build-deb
+LINTIAN_FLAGS ?= --fail-on error
+
+deb:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+	@dpkg-checkbuilddeps 2>/dev/null || { \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y ./; \
+	  else \
+	    echo "Missing build dependencies. Run:  sudo apt-get build-dep ./"; exit 1; \
+	  fi; }
+	@set -e; version=$$(dpkg-parsechangelog -S Version); source="$(DEB_BUILD)/quorvale-$$version"; \
+	rm -rf "$(DEB_BUILD)"/quorvale[-_]*; mkdir -p "$$source"; \
+	tar -c --exclude-vcs --exclude=./build --exclude='./build-*' --exclude='./$(DEB_BUILD)' . | tar -x -C "$$source"; \
+	(cd "$$source" && DEB_BUILD_OPTIONS="parallel=$(JOBS) $${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b); \
+	lintian $(LINTIAN_FLAGS) "$(DEB_BUILD)"/quorvale_"$$version"_*.changes; \
+	echo "Built $$(ls "$(DEB_BUILD)"/quorvale_"$$version"_*.deb)"
 
 # ---- checked builds ------------------------------------------------------------
 # The unit and end-to-end tests again on an AddressSanitizer and
