@@ -57,15 +57,20 @@ build: test-deps $(BUILD)/CMakeCache.txt
 # A ready-to-use directory: the programs, the stand-ins, a configuration
 # with empty paths (data and programs in the directory itself), the check
 # format CHEKFORM.CFM (the editor's default layout) and the sample
-# data of tools/demo-data.txt. The sample is written again only when it is
-# missing or its description changed, so data changed in the demo stays.
+# data of tools/demo-data.txt, its dates moved to end in DEMO_MONTH. The
+# sample is written when it is missing or its description changed, and
+# written again for a new month only while its files are as they were
+# written (mkdata --renew), so data changed in the demo stays.
+DEMO_MONTH ?= $(shell date +%Y-%m)
+
 demo: programs
 	mkdir -p $(DEMO)
 	cp -f $(BUILD)/bin/* $(DEMO)/
 	[ -f $(DEMO)/CONFIG.QV7 ] || cp tools/CONFIG.QV7 $(DEMO)/CONFIG.QV7
 	[ -f $(DEMO)/CHEKFORM.CFM ] || cp tools/CHEKFORM.CFM $(DEMO)/CHEKFORM.CFM
 	if [ ! -f $(DEMO)/ACCOUNT.QV7 ] || [ tools/demo-data.txt -nt $(DEMO)/ACCOUNT.QV7 ]; then \
-	  $(BUILD)/tools/mkdata tools/demo-data.txt $(DEMO); fi
+	  $(BUILD)/tools/mkdata --month $(DEMO_MONTH) tools/demo-data.txt $(DEMO); \
+	else $(BUILD)/tools/mkdata --month $(DEMO_MONTH) --renew tools/demo-data.txt $(DEMO); fi
 
 run: demo
 	cd $(DEMO) && QV7=$${QV7:-589} ./UTILQV7.OVL
