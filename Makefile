@@ -4,7 +4,8 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What building and running needs, and what only the tests need.
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
-TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3 $(DEB_PACKAGES) debhelper
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3 $(DEB_PACKAGES) debhelper \
+                 xvfb xterm xdotool
 # What `make deb` needs besides the Build-Depends of debian/control.
 DEB_PACKAGES   = dpkg-dev lintian
 PACKAGES = $(BUILD_PACKAGES)
