@@ -45,7 +45,6 @@
 // every file is still as mkdata wrote it for that month; files changed
 // since (by the programs, say) keep the whole sample as it is.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
