@@ -1,7 +1,9 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
-# What building and running needs, and what only the tests need.
+# What building and running needs, and what only the tests need (among it
+# the package build of the install test, and an xterm on a virtual X
+# display for a window that grows).
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
 TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3 $(DEB_PACKAGES) debhelper \
