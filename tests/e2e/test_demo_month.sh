@@ -57,8 +57,9 @@ demo 2027-01
 [ "$(span '^7UNPDB1')" = "2027-02 2027-03 2" ] || fail "the demo's unpaid bills span $(span '^7UNPDB1')"
 "$BIN/quorvale-data" check "$DEMO" > "$WORK/check.txt" || fail "the moved demo has faults: $(cat "$WORK/check.txt")"
 
-# The same month again writes nothing.
-touch -d '-1 minute' "$WORK/marker" && touch -d '-2 minutes' "$DEMO"/*
+# The same month again writes nothing. (The files are not dated back: a
+# description newer than the sample, as in a fresh checkout, rewrites it.)
+sleep 1 && touch "$WORK/marker"
 demo 2027-01
 [ -z "$(find "$DEMO" -name '7*' -newer "$WORK/marker")" ] || fail "the demo was written again in its own month"
 
