@@ -1,10 +1,15 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
-# What building and running needs, and what only the tests need.
+# What building and running needs, and what only the tests need (among it
+# the package build of the install test, and an xterm on a virtual X
+# display for a window that grows).
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
-TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3 $(DEB_PACKAGES) \
+                 debhelper xvfb xterm xdotool
+# What `make deb` needs besides the Build-Depends of debian/control.
+DEB_PACKAGES   = dpkg-dev lintian
 PACKAGES = $(BUILD_PACKAGES)
 # The programs, the help file and the sample-data tool: all that `make run`
 # and an installation need.
@@ -12,7 +17,7 @@ PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkda
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps test-deps check-deps build programs run test bench demo clean
-.PHONY: install install-files uninstall test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
+.PHONY: install uninstall deb test-sanitize fuzz-deps fuzz-build fuzz fuzz-ci
 
 all: build
 
@@ -55,15 +60,20 @@ build: test-deps $(BUILD)/CMakeCache.txt
 # A ready-to-use directory: the programs, the stand-ins, a configuration
 # with empty paths (data and programs in the directory itself), the check
 # format CHEKFORM.CFM (the editor's default layout) and the sample
-# data of tools/demo-data.txt. The sample is written again only when it is
-# missing or its description changed, so data changed in the demo stays.
+# data of tools/demo-data.txt, its dates moved to end in DEMO_MONTH. The
+# sample is written when it is missing or its description changed, and
+# written again for a new month only while its files are as they were
+# written (mkdata --renew), so data changed in the demo stays.
+DEMO_MONTH ?= $(shell date +%Y-%m)
+
 demo: programs
 	mkdir -p $(DEMO)
 	cp -f $(BUILD)/bin/* $(DEMO)/
 	[ -f $(DEMO)/CONFIG.QV7 ] || cp tools/CONFIG.QV7 $(DEMO)/CONFIG.QV7
 	[ -f $(DEMO)/CHEKFORM.CFM ] || cp tools/CHEKFORM.CFM $(DEMO)/CHEKFORM.CFM
 	if [ ! -f $(DEMO)/ACCOUNT.QV7 ] || [ tools/demo-data.txt -nt $(DEMO)/ACCOUNT.QV7 ]; then \
-	  $(BUILD)/tools/mkdata tools/demo-data.txt $(DEMO); fi
+	  $(BUILD)/tools/mkdata --month $(DEMO_MONTH) tools/demo-data.txt $(DEMO); \
+	else $(BUILD)/tools/mkdata --month $(DEMO_MONTH) --renew tools/demo-data.txt $(DEMO); fi
 
 run: demo
 	cd $(DEMO) && QV7=$${QV7:-589} ./UTILQV7.OVL
@@ -78,20 +88,18 @@ bench: build
 	  if [ -f $$b ] && [ -x $$b ]; then $$b || { echo "$$b failed"; status=1; }; fi; done; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
 
 # ---- installation ------------------------------------------------------------
-# The programs and the help file in PREFIX/lib/quorvale/, the launcher in
-# PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
-# beside the data reports quorvale-data, and the manual pages. `install`
-# builds a Release build of the programs alone in INSTALL_BUILD with what is
-# installed (it never installs packages; INSTALL_CMAKE_FLAGS are added to its
-# configuration); `install-files` copies what BUILD holds. The programs are
-# stripped (INSTALL_STRIP= keeps their symbols).
+# `install` is cmake --install of a Release build of the programs alone in
+# INSTALL_BUILD, made with what is installed (it never installs packages;
+# INSTALL_CMAKE_FLAGS are added to its configuration), into PREFIX under
+# DESTDIR; CMakeLists.txt says what goes where. The programs are stripped
+# (INSTALL_STRIP= keeps their symbols).
 PREFIX  ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD ?= build-release
-INSTALL_STRIP ?= -s
+INSTALL_STRIP ?= --strip
 INSTALL_CMAKE_FLAGS ?=
 LIBDIR   = $(DESTDIR)$(PREFIX)/lib/quorvale
 BINDIR   = $(DESTDIR)$(PREFIX)/bin
@@ -100,18 +108,8 @@ DOCDIR   = $(DESTDIR)$(PREFIX)/share/doc/quorvale
 
 install: check-deps
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(INSTALL_CMAKE_FLAGS)
-	cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
-	$(MAKE) --no-print-directory install-files BUILD=$(INSTALL_BUILD)
-
-install-files:
-	install -d "$(LIBDIR)" "$(BINDIR)" "$(MAN1DIR)" "$(DOCDIR)"
-	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
-	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
-	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
-	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
-	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
-	install -m 644 man/quorvale-data.1 "$(MAN1DIR)/quorvale-data.1"
-	install -m 644 LICENSE README.md "$(DOCDIR)/"
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" $(INSTALL_STRIP)
 
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
@@ -119,6 +117,30 @@ uninstall:
 	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
 	rm -f "$(DOCDIR)/LICENSE" "$(DOCDIR)/README.md"
 	-rmdir "$(DOCDIR)"
+
+# ---- Debian package --------------------------------------------------------------
+# quorvale_VERSION_ARCH.deb in DEB_BUILD: dpkg-buildpackage -b on a copy of
+# this tree (without .git and the build directories), so nothing is built
+# in the tree itself, then lintian, which fails the target on an error
+# (LINTIAN_FLAGS). DEB_PACKAGES and the Build-Depends of debian/control are
+# installed when missing (apt-get build-dep, as root).
+DEB_BUILD ?= build-deb
+LINTIAN_FLAGS ?= --fail-on error
+
+deb:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+	@dpkg-checkbuilddeps 2>/dev/null || { \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y ./; \
+	  else \
+	    echo "Missing build dependencies. Run:  sudo apt-get build-dep ./"; exit 1; \
+	  fi; }
+	@set -e; version=$$(dpkg-parsechangelog -S Version); source="$(DEB_BUILD)/quorvale-$$version"; \
+	rm -rf "$(DEB_BUILD)"/quorvale[-_]*; mkdir -p "$$source"; \
+	tar -c --exclude-vcs --exclude=./build --exclude='./build-*' --exclude='./$(DEB_BUILD)' . | tar -x -C "$$source"; \
+	(cd "$$source" && DEB_BUILD_OPTIONS="parallel=$(JOBS) $${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b); \
+	lintian $(LINTIAN_FLAGS) "$(DEB_BUILD)"/quorvale_"$$version"_*.changes; \
+	echo "Built $$(ls "$(DEB_BUILD)"/quorvale_"$$version"_*.deb)"
 
 # ---- checked builds ------------------------------------------------------------
 # The unit and end-to-end tests again on an AddressSanitizer and

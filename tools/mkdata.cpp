@@ -1,12 +1,17 @@
 // mkdata: writes data files, account start files, name files and ACCOUNT.QV7
 // from a readable description, for the tests and the demo directory.
 //
-//   mkdata DESCRIPTION OUTPUT-DIRECTORY
+//   mkdata [--month YYYY-MM [--renew]] DESCRIPTION OUTPUT-DIRECTORY
 //
 // The description is a text of directives, one a line; "#" begins a comment,
 // double quotes hold a text with blanks. A file directive (names, start,
 // data) makes that file current for the lines after it.
 //
+//   month MM/YY                   the month the dates are written for (the
+//                                 first directive): with --month every date
+//                                 moves by whole months so that this month
+//                                 becomes the one given, the day kept where
+//                                 the month has it (else its last day)
 //   account N "name"              name of main account N in ACCOUNT.QV7
 //   names FILE ["label"]          a name file; the label is its record 2
 //   name "text"                   the next name of the current name file
@@ -34,6 +39,11 @@
 // A|B|C (one of them), markA=C, markB=C, print=C, qty=X, main=C.
 // The records of a data file are sorted by date (splits and memos stay after
 // their record), then check=next numbers are given in that order.
+//
+// With --month the directory also gets .mkdata-month, the month written for.
+// --renew writes the sample again only when that month is another one and
+// every file is still as mkdata wrote it for that month; files changed
+// since (by the programs, say) keep the whole sample as it is.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +54,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/data_files.h"
@@ -156,9 +167,13 @@ Date addDays(Date d, int days) {
     return d;
 }
 
+// Months counted from January of year 0 (two-digit years), for the shift.
+int monthIndex(int month, int year) { return year * 12 + (month - 1); }
+
 // --- a fixed sequence of draws, so that every run writes the same files ---
 
-unsigned long long drawState = 20240601ULL;
+constexpr unsigned long long kDrawSeed = 20240601ULL;
+unsigned long long drawState = kDrawSeed;
 double draw() {
     drawState = drawState * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(drawState >> 11) / 9007199254740992.0;
@@ -214,6 +229,10 @@ struct TextFile {
 };
 
 struct Description {
+    int monthShift = 0;                  // months every date moves by
+    std::optional<int> targetMonth;      // monthIndex of --month
+    int directives = 0;                  // read so far
+    bool monthGiven = false;             // a month directive was read
     std::map<int, std::string> accounts;
     std::vector<TextFile> textFiles;
     std::vector<NameFile> nameFiles;
@@ -244,6 +263,15 @@ std::map<std::string, std::string> keyValues(const std::vector<std::string>& wor
     }
     return values;
 }
+
+// A date of the description where the month shift puts it, on the wanted
+// day or the last day of its month.
+Date moved(const Description& d, const Date& date, int wantedDay) {
+    const Date m = addMonths(date, d.monthShift, wantedDay);
+    if (m.year < 20 || m.year > 99) fail("moved by the month, " + dateText(date) + " leaves the years 20 to 99");
+    return m;
+}
+Date moved(const Description& d, const Date& date) { return moved(d, date, date.day); }
 
 DataFile& currentData(Description& d) {
     if (d.current != Description::Current::Data) fail("no data file is open (data FILE)");
@@ -348,7 +376,17 @@ void parseLine(Description& d, const std::vector<std::string>& w) {
     auto need = [&](std::size_t n) {
         if (w.size() < n) fail(verb + " needs " + std::to_string(n - 1) + " more words");
     };
-    if (verb == "account") {
+    if (verb == "month") {
+        need(2);
+        if (d.directives > 1) fail("month comes before every other directive");
+        int m = 0, y = 0;
+        char slash = 0, extra = 0;
+        if (std::sscanf(w[1].c_str(), "%d%c%d%c", &m, &slash, &y, &extra) != 3 || slash != '/' || m < 1 || m > 12 ||
+            y < 20 || y > 99)
+            fail("the month is written MM/YY: " + w[1]);
+        d.monthGiven = true;
+        if (d.targetMonth) d.monthShift = *d.targetMonth - monthIndex(m, y);
+    } else if (verb == "account") {
         need(3);
         const int n = static_cast<int>(integerOf(w[1], 1, 16, "account"));
         d.accounts[n] = w[2];
@@ -403,13 +441,13 @@ void parseLine(Description& d, const std::vector<std::string>& w) {
         currentData(d).firstCheck = integerOf(w[1], 0, 999999, "firstcheck");
     } else if (verb == "printed") {
         need(2);
-        currentData(d).printedUntil = dateOf(w[1]);
+        currentData(d).printedUntil = moved(d, dateOf(w[1]));
     } else if (verb == "unsorted") {
         currentData(d).sorted = false;
     } else if (verb == "rec") {
         need(3);
         DataFile& f = currentData(d);
-        addGroup(f, makeEntry(f, letterOf(w[1], "kind"), dateOf(w[2]), keyValues(w, 3)));
+        addGroup(f, makeEntry(f, letterOf(w[1], "kind"), moved(d, dateOf(w[2])), keyValues(w, 3)));
     } else if (verb == "repeat") {
         need(5);
         DataFile& f = currentData(d);
@@ -422,9 +460,12 @@ void parseLine(Description& d, const std::vector<std::string>& w) {
         else if (w[1] == "yearly") months = 12;
         else if (w[1] == "weekly") days = 7;
         else fail("repeat is monthly, weekly, quarterly or yearly: " + w[1]);
+        // The dates as written, each then moved: the series keeps its
+        // records (and so its draws) in every month, and a monthly one its
+        // day (a 31st stays the last day of the shorter months).
         Date date = from;
         for (int n = 1; date.key() <= to.key(); ++n) {
-            addGroup(f, makeEntry(f, kind, date, values));
+            addGroup(f, makeEntry(f, kind, moved(d, date, months ? from.day : date.day), values));
             date = months ? addMonths(from, months * n, from.day) : addDays(date, days);
         }
     } else if (verb == "split") {
@@ -533,7 +574,7 @@ std::string startImage(const Description& d, const StartFile& file, const StartR
     if (!autoBalance) balance = numberOf(s.balance, "balance");
     if (!autoCheck) check = static_cast<float>(integerOf(s.check, 0, 999999, "check"));
     if (autoDate) date = any ? dateText(last) : "";
-    else if (!date.empty()) date = dateText(dateOf(date));
+    else if (!date.empty()) date = dateText(moved(d, dateOf(date)));
     balance = std::round(balance * 100) / 100;
 
     std::string image(qv::kRecordLength, '\0');
@@ -553,35 +594,47 @@ void writeBinary(const std::string& path, const std::string& bytes) {
     if (!out) throw Failure("cannot write " + path);
 }
 
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readBinary(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
 std::string field20(const std::string& text) {
     std::string s = text;
     s.resize(20, ' ');
     return s;
 }
 
-void writeAll(Description& d, const std::string& directory) {
-    const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+// Name and bytes of every file of the description.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+Files filesOf(Description& d) {
+    Files files;
     if (!d.accounts.empty()) {
         std::string text;
         for (int n = 1; n <= 16; ++n) {
             const auto it = d.accounts.find(n);
             text += "\"" + (it == d.accounts.end() ? std::string(20, ' ') : it->second) + "\"\r\n";
         }
-        writeBinary(dir + "ACCOUNT.QV7", text);
+        files.emplace_back("ACCOUNT.QV7", text);
     }
-    for (const auto& f : d.textFiles) writeBinary(dir + f.name, f.text);
+    for (const auto& f : d.textFiles) files.emplace_back(f.name, f.text);
     for (const auto& f : d.nameFiles) {
         const long count = f.claimedCount.value_or(static_cast<long>(f.names.size()) + 3);
         std::string bytes = field20(std::to_string(count)) + field20(f.label);
         for (const auto& n : f.names) bytes += field20(n);
-        writeBinary(dir + f.name, bytes);
+        files.emplace_back(f.name, bytes);
     }
     for (auto& f : d.dataFiles) finishDataFile(f);
     for (const auto& f : d.dataFiles) {
         std::string bytes(2 * qv::kRecordLength, '\0');  // records 1 and 2 are reserved
         for (const Group& g : f.groups)
             for (const Entry& e : g.entries) bytes += qv::encodeRecord(e.r);
-        writeBinary(dir + f.name, bytes);
+        files.emplace_back(f.name, bytes);
     }
     for (const auto& f : d.startFiles) {
         long last = 0;
@@ -590,45 +643,114 @@ void writeAll(Description& d, const std::string& directory) {
         for (const auto& s : f.records)
             bytes.replace(static_cast<std::size_t>(s.number - 1) * qv::kRecordLength, qv::kRecordLength,
                           startImage(d, f, s));
-        writeBinary(dir + f.name, bytes);
+        files.emplace_back(f.name, bytes);
     }
+    return files;
+}
+
+// The files the description gives, its dates moved to the month (a
+// monthIndex) when one is given.
+Files readDescription(const std::string& path, std::optional<int> month) {
+    std::ifstream in(path);
+    if (!in) throw Failure("cannot read it");
+    drawState = kDrawSeed;
+    currentLine = 0;
+    Description d;
+    d.targetMonth = month;
+    bool inText = false;
+    for (std::string line; std::getline(in, line);) {
+        ++currentLine;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (inText) {
+            if (line == "end") inText = false;
+            else d.textFiles.back().text += line + "\r\n";
+            continue;
+        }
+        const auto words = splitWords(line);
+        if (words.empty()) continue;
+        ++d.directives;
+        if (words.size() == 2 && words[0] == "text") {
+            d.textFiles.push_back({fileNameOf(words[1]), {}});
+            inText = true;
+        } else {
+            parseLine(d, words);
+        }
+    }
+    if (inText) throw Failure("the text file " + d.textFiles.back().name + " has no line \"end\"");
+    if (month && !d.monthGiven) throw Failure("--month needs a month directive in it");
+    return filesOf(d);
+}
+
+const char kMonthFile[] = ".mkdata-month";
+
+std::string monthText(int index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", 2000 + index / 12, index % 12 + 1);
+    return text;
+}
+
+// YYYY-MM of the years 2020-2099 (two-digit years 20-99) as a monthIndex.
+std::optional<int> monthOf(const std::string& text) {
+    int y = 0, m = 0;
+    char dash = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &y, &dash, &m, &extra) != 3 || dash != '-' || y < 2020 || y > 2099 ||
+        m < 1 || m > 12)
+        return std::nullopt;
+    return monthIndex(m, y - 2000);
+}
+
+void writeFiles(const std::string& dir, const Files& files, std::optional<int> month) {
+    for (const auto& [name, bytes] : files) writeBinary(dir + name, bytes);
+    if (month) writeBinary(dir + kMonthFile, monthText(*month) + "\n");
+}
+
+// --renew: the sample again for the month when the directory holds it, as
+// written, for another month; otherwise nothing.
+void renew(const std::string& description, const std::string& dir, int month) {
+    const auto stamp = readBinary(dir + kMonthFile);
+    const auto written = stamp ? monthOf(stamp->substr(0, stamp->find('\n'))) : std::nullopt;
+    if (!written || *written == month) return;
+    for (const auto& [name, bytes] : readDescription(description, written)) {
+        if (readBinary(dir + name) != bytes) {
+            std::printf("mkdata: %s%s was changed since the sample was written for %s; the sample stays as it is\n",
+                        dir.c_str(), name.c_str(), monthText(*written).c_str());
+            return;
+        }
+    }
+    writeFiles(dir, readDescription(description, month), month);
+    std::printf("mkdata: the sample in %s moved from %s to %s\n", dir.c_str(), monthText(*written).c_str(),
+                monthText(month).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mkdata DESCRIPTION OUTPUT-DIRECTORY\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<int> month;
+    bool renewing = false;
+    if (args.size() >= 2 && args[0] == "--month") {
+        month = monthOf(args[1]);
+        if (!month) {
+            std::fprintf(stderr, "mkdata: --month takes YYYY-MM (2020-01 to 2099-12): %s\n", args[1].c_str());
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+        if (!args.empty() && args[0] == "--renew") {
+            renewing = true;
+            args.erase(args.begin());
+        }
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: mkdata [--month YYYY-MM [--renew]] DESCRIPTION OUTPUT-DIRECTORY\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "mkdata: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    const std::string& description = args[0];
+    const std::string dir = args[1].empty() || args[1].back() == '/' ? args[1] : args[1] + "/";
     try {
-        Description d;
-        bool inText = false;
-        for (std::string line; std::getline(in, line);) {
-            ++currentLine;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (inText) {
-                if (line == "end") inText = false;
-                else d.textFiles.back().text += line + "\r\n";
-                continue;
-            }
-            const auto words = splitWords(line);
-            if (words.size() == 2 && words[0] == "text") {
-                d.textFiles.push_back({fileNameOf(words[1]), {}});
-                inText = true;
-            } else if (!words.empty()) {
-                parseLine(d, words);
-            }
-        }
-        if (inText) throw Failure("the text file " + d.textFiles.back().name + " has no line \"end\"");
-        writeAll(d, argv[2]);
+        if (renewing) renew(description, dir, *month);
+        else writeFiles(dir, readDescription(description, month), month);
     } catch (const Failure& e) {
-        std::fprintf(stderr, "mkdata: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "mkdata: %s: %s\n", description.c_str(), e.what());
         return 1;
     }
     return 0;

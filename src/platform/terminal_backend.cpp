@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/glyphs.h"
 
@@ -75,7 +77,12 @@ void restoreTerminal() {
     endwin();
 }
 
-extern "C" void restoreAtExit() { restoreTerminal(); }
+void shrinkBack();
+
+extern "C" void restoreAtExit() {
+    restoreTerminal();
+    shrinkBack();
+}
 
 extern "C" void onFatalSignal(int signal) {
     if (restoreState.cursesActive || restoreState.handedOver) {
@@ -156,6 +163,60 @@ bool localeIsUtf8() {
 }
 
 constexpr char kNotice[] = "Please enlarge the window to at least 80 x 25";
+
+// ---- growing a small window ------------------------------------------------
+//
+// A window smaller than 80 x 25 is first asked to grow (the xterm window
+// operation "resize the text area", CSI 8 ; rows ; columns t, which a
+// terminal that does not know it ignores). At exit the size it had is
+// asked for again, unless the window was resized since it grew; a fatal
+// signal asks for it in any case (with the reset bytes). A program started
+// in place of this one (the hand-off to a sibling keeps the process) takes
+// that over through QV7WINDOW; the value names the process, so that a
+// shell or another program started from here leaves it alone.
+
+constexpr char kGrowthVariable[] = "QV7WINDOW";
+constexpr int kGrowWaitMs = 500;
+
+struct WindowGrowth {
+    bool grown = false;
+    int height = 0, width = 0;            // the size before, rows and columns
+    int grownHeight = 0, grownWidth = 0;  // the size it grew to
+};
+WindowGrowth growth;
+
+std::string resizeRequest(int height, int width) {
+    return "\x1b[8;" + std::to_string(height) + ";" + std::to_string(width) + "t";
+}
+
+void noteGrowth(const WindowGrowth& g) {
+    growth = g;
+    appendReset(resizeRequest(g.height, g.width));
+    char value[80];
+    std::snprintf(value, sizeof value, "%ld %d %d %d %d", static_cast<long>(::getpid()), g.height, g.width,
+                  g.grownHeight, g.grownWidth);
+    ::setenv(kGrowthVariable, value, 1);
+}
+
+// The growth of the program this process replaced, if any.
+void takeOverGrowth() {
+    const char* value = std::getenv(kGrowthVariable);
+    if (!value) return;
+    long pid = 0;
+    WindowGrowth g;
+    g.grown = std::sscanf(value, "%ld %d %d %d %d", &pid, &g.height, &g.width, &g.grownHeight, &g.grownWidth) == 5 &&
+              pid == static_cast<long>(::getpid()) && g.height > 0 && g.width > 0;
+    if (g.grown) noteGrowth(g);
+}
+
+void shrinkBack() {
+    if (!growth.grown) return;
+    growth.grown = false;
+    struct winsize size{};
+    if (::ioctl(restoreState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row == growth.grownHeight &&
+        size.ws_col == growth.grownWidth)
+        writeToTerminal(resizeRequest(growth.height, growth.width));
+}
 
 // How a DOS attribute is shown: ANSI colours (none on a monochrome
 // terminal), bold for the bright foregrounds a terminal of fewer than 16
@@ -277,6 +338,9 @@ public:
         appendReset(restoreState.styleReset);
         appendCapability("rmkx");
         appendCapability("rmcup");
+
+        takeOverGrowth();
+        growWindow();
     }
 
     ~TerminalConsole() override { restoreTerminal(); }
@@ -444,12 +508,41 @@ private:
         return out;
     }
 
-    // Until the window holds 80 x 25 cells only the notice is shown; keys
-    // typed meanwhile are dropped.
+    // Asks a window smaller than 80 x 25 (in either direction) to grow and
+    // waits briefly for the resize; keys typed meanwhile are dropped.
+    void growWindow() {
+        if (LINES >= kRows && COLS >= kColumns) return;
+        WindowGrowth g;
+        g.height = LINES;
+        g.width = COLS;
+        writeToTerminal(resizeRequest(std::max(LINES, kRows), std::max(COLS, kColumns)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGrowWaitMs);
+        while (LINES < kRows || COLS < kColumns) {
+            const auto start = std::chrono::steady_clock::now();
+            const int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - start).count());
+            if (left <= 0) break;
+            wtimeout(stdscr, left);
+            wint_t ch = 0;
+            if (wget_wch(stdscr, &ch) == ERR) noteEmptyRead(start, left);
+        }
+        if (LINES == g.height && COLS == g.width) return;
+        g.grown = true;
+        g.grownHeight = LINES;
+        g.grownWidth = COLS;
+        noteGrowth(g);
+    }
+
+    // Until the window holds 80 x 25 cells only the notice is shown, with
+    // the size the window has, over as many rows as it takes; keys typed
+    // meanwhile are dropped.
     void waitForSize() {
         while (LINES < kRows || COLS < kColumns) {
             werase(stdscr);
-            mvwaddnstr(stdscr, 0, 0, kNotice, std::max(0, COLS));
+            const std::string notice =
+                std::string(kNotice) + " (it is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+            const int width = std::max(1, COLS);
+            for (int row = 0; row < LINES && row * width < static_cast<int>(notice.size()); ++row)
+                mvwaddnstr(stdscr, row, 0, notice.c_str() + row * width, width);
             setCursor(CursorShape::Hidden);
             wrefresh(stdscr);
             wtimeout(stdscr, -1);

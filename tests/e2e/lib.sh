@@ -29,13 +29,14 @@ install_programs() {
         > "$WORK/CONFIG.QV7"
 }
 
-# Opens the test session running the command. A tmux server that is still
-# exiting (its last session closed, or kill-server) can refuse the first
-# attempt; the next one starts a new server.
+# Opens the test session running the command, in an 80 x 25 window or one
+# of the columns and rows given. A tmux server that is still exiting (its
+# last session closed, or kill-server) can refuse the first attempt; the
+# next one starts a new server.
 new_session() {
     local i
     for i in 1 2 3 4 5; do
-        tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$1" 2>/dev/null && return 0
+        tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x "${2:-80}" -y "${3:-25}" "$1" 2>/dev/null && return 0
         sleep 0.2
     done
     fail "tmux would not open a session"

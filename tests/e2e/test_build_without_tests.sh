@@ -1,7 +1,8 @@
-# A package build: `make install` configures a Release build without the
-# tests and without GoogleTest, builds the programs with what is installed
-# (never through apt-get) and stages them stripped; they answer --version
-# and --help without a terminal, and the test programs are no targets.
+# `make install` configures a Release build without the tests and without
+# GoogleTest, builds the programs with what is installed (never through
+# apt-get) and without a warning, and stages them stripped; they answer
+# --version and --help without a terminal, and the test programs are no
+# targets.
 source "$(dirname "$0")/lib.sh"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 OUT="$WORK/build"
@@ -17,6 +18,7 @@ PATH="$WORK/path:$PATH" make -C "$ROOT" --no-print-directory install INSTALL_BUI
     INSTALL_CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON DESTDIR="$STAGE" PREFIX=/usr \
     JOBS="$(nproc)" > "$WORK/install.log" 2>&1 || { tail -n 40 "$WORK/install.log" >&2; fail "make install failed"; }
 [ ! -e "$WORK/apt-get-called" ] || fail "make install called apt-get"
+! grep -n 'warning:' "$WORK/install.log" || fail "the Release build printed warnings"
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$OUT/CMakeCache.txt" || fail "the install build is no Release build"
 grep -q '^BUILD_TESTING:BOOL=OFF$' "$OUT/CMakeCache.txt" || fail "the install build has the tests"
 cmake --build "$OUT" --target help > "$WORK/targets" 2>&1

@@ -246,7 +246,7 @@ done <<EOF2
 1|list $WORK/missing
 EOF2
 "$Q" list --help > "$WORK/out" && grep -q '^usage: quorvale-data' "$WORK/out" || fail "--help prints no usage"
-[ "$("$Q" --version)" = "quorvale-data $(sed -n 's/^project(quorvale_utilities VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")" ] \
+[ "$("$Q" --version)" = "quorvale-data $(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")" ] \
     || fail "--version: $("$Q" --version)"
 "$Q" list "$WORK/missing" > "$WORK/out" 2> "$WORK/err" || true
 [ "$(cat "$WORK/err")" = "quorvale-data: $WORK/missing: path not found" ] || fail "a missing directory: $(cat "$WORK/err")"

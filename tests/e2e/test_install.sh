@@ -1,7 +1,11 @@
-# make install into a staging directory (DESTDIR), then the launcher in a
-# data directory: it sets QV7, creates or completes CONFIG.QV7 so that the
-# system path names the installed programs, and the hand-off to a sibling
-# stand-in and back works from there.
+# The install rules (cmake --install, which make install runs) into a
+# staging directory (DESTDIR), then the launcher in a data directory: it
+# sets QV7, creates or completes CONFIG.QV7 so that the system path names
+# the installed programs, and the hand-off to a sibling stand-in and back
+# works from there. Last the Debian package: make deb builds it from a copy
+# of the sources, lintian finds nothing, it installs into a throwaway root
+# with the same files in the same places, and its launcher starts the
+# program in an empty directory.
 source "$(dirname "$0")/lib.sh"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD_DIR="$(cd "$BIN/.." && pwd)"
@@ -10,8 +14,7 @@ PREFIX=/usr/local
 LIB="$STAGE$PREFIX/lib/quorvale"
 LAUNCHER="$STAGE$PREFIX/bin/quorvale"
 
-make -s -C "$ROOT" install-files BUILD="$BUILD_DIR" DESTDIR="$STAGE" PREFIX="$PREFIX" >/dev/null \
-    || fail "make install-files failed"
+DESTDIR="$STAGE" cmake --install "$BUILD_DIR" --prefix "$PREFIX" --strip >/dev/null || fail "cmake --install failed"
 for f in UTILQV7.OVL QUORVALE.EXE SETUPQV7.OVL; do
     [ -x "$LIB/$f" ] || fail "$LIB/$f missing or not executable"
 done
@@ -151,4 +154,46 @@ keys e
 wait_for 'Function "CE" (Edit data)'
 keys x
 wait_for "iMport data"
+
+# 4. The Debian package. Its build is a whole build of the programs of its
+# own, using every processor (the test runs alone).
+DEB_DIR="$WORK/deb"
+make -C "$ROOT" --no-print-directory deb DEB_BUILD="$DEB_DIR" JOBS="$(nproc)" \
+    LINTIAN_FLAGS="--fail-on error,warning" > "$WORK/deb.log" 2>&1 \
+    || { tail -n 40 "$WORK/deb.log" >&2; fail "make deb failed (or lintian found an error or a warning)"; }
+! grep -n 'warning:' "$WORK/deb.log" || fail "the package build printed warnings"
+DEB="$DEB_DIR/quorvale_${VERSION}_$(dpkg --print-architecture).deb"
+[ -f "$DEB" ] || fail "no $DEB: $(ls "$DEB_DIR")"
+depends=$(dpkg-deb -f "$DEB" Depends)
+for p in libncursesw6 libcairo2 fonts-dejavu-core; do
+    grep -qw "$p" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+# Installed into a throwaway root (its dependencies are this machine's);
+# without root only unpacked.
+ROOTFS="$WORK/root"
+if [ "$(id -u)" = 0 ]; then
+    mkdir -p "$ROOTFS/var/lib/dpkg/info" "$ROOTFS/var/lib/dpkg/updates"
+    : > "$ROOTFS/var/lib/dpkg/status"
+    dpkg --root="$ROOTFS" --log=/dev/null --force-depends -i "$DEB" > "$WORK/dpkg.log" 2>&1 \
+        || { cat "$WORK/dpkg.log" >&2; fail "dpkg -i failed"; }
+    dpkg --root="$ROOTFS" -s quorvale | grep -q '^Status: install ok installed' || fail "the package is not installed"
+else
+    dpkg-deb -x "$DEB" "$ROOTFS" || fail "dpkg-deb -x failed"
+fi
+# The files of make install, in the same places under /usr (manual pages
+# and README compressed; the licence is debian/copyright).
+installed() {
+    (cd "$1" && find . -type f) | sed -E 's#^\./(usr/local|usr)/##; s#\.gz$##' \
+        | grep -vE '^share/doc/quorvale/(LICENSE|changelog|copyright)$|^share/lintian/|^\./var/' | sort
+}
+[ "$(installed "$ROOTFS")" = "$(installed "$STAGE")" ] \
+    || fail "the package and make install differ: $(diff <(installed "$STAGE") <(installed "$ROOTFS"))"
+[ "$(TERM=dumb "$ROOTFS/usr/bin/quorvale" --version </dev/null)" = "quorvale $VERSION" ] \
+    || fail "the packaged quorvale --version"
+mkdir -p "$WORK/empty"
+start_launcher - "$WORK/empty" "$ROOTFS/usr/bin/quorvale"
+wait_for "Hit first capital letter to choose"
+[ "$(head -n 1 "$WORK/empty/CONFIG.QV7")" = "$(printf '"","%s/","1:",1,1\r' "$ROOTFS/usr/lib/quorvale")" ] \
+    || fail "CONFIG.QV7 of the packaged launcher: $(head -n 1 "$WORK/empty/CONFIG.QV7")"
+quit_program
 pass

@@ -144,8 +144,9 @@ TEST_F(MessagesTest, DetailShowsBetweenTheLocationAndTheMessage) {
         EXPECT_EQ(shot.at(10, 60).ch, 221) << "the box's right side stays";
         const std::string line1(messageFor(c.number).line1);
         EXPECT_EQ(textAt(shot, 11, 28, static_cast<int>(line1.size())), line1);
-        if (messageFor(c.number).kind != MessageKind::Warning)
+        if (messageFor(c.number).kind != MessageKind::Warning) {
             EXPECT_EQ(textAt(shot, 9, 28, 21), "Error " + std::to_string(c.number) + " in line 5305");
+        }
     }
     // A silent error shows no box, whatever the detail.
     console->keys.clear();

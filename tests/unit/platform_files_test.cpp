@@ -661,8 +661,12 @@ TEST_F(PlatformFiles, PdfPrinterDestinations) {
         std::string said, written;
         EXPECT_EQ(closeFile(p, said, written), c.closeError) << c.value;
         EXPECT_EQ(written, c.written) << c.value;
-        if (c.closeError != 68) EXPECT_EQ(said, c.said) << c.value;
-        if (*c.written) EXPECT_EQ(readFile(c.written).substr(0, 5), "%PDF-") << c.value;
+        if (c.closeError != 68) {
+            EXPECT_EQ(said, c.said) << c.value;
+        }
+        if (*c.written) {
+            EXPECT_EQ(readFile(c.written).substr(0, 5), "%PDF-") << c.value;
+        }
     }
     EXPECT_EQ(readFile("out/piped.pdf").substr(0, 5), "%PDF-");
     EXPECT_FALSE(fs::exists("LPT1.PRN"));
