@@ -58,6 +58,27 @@ readers_take() {
     "$Q" beancount "$@" "$dir" > "$WORK/beancount" || fail "beancount $* of $dir"
     bean-check "$WORK/beancount" || fail "bean-check of beancount $* of $dir"
 }
+# same_values JOURNAL END: hledger's and ledger's market values (-V) of the
+# investments at END agree to the cent (a value of half a cent may round
+# either way).
+same_values() {
+    hledger -f "$1" balance -V -e "$2" --flat --no-total assets > "$WORK/hledger-v" || fail "hledger -V -e $2"
+    ledger -f "$1" balance -V --end "$2" --flat --no-total assets > "$WORK/ledger-v" || fail "ledger -V --end $2"
+    python3 - "$WORK/hledger-v" "$WORK/ledger-v" <<'PY' || fail "hledger and ledger value the investments of $1 differently at $2"
+import sys
+def values(name):
+    out = {}
+    for line in open(name, encoding="utf-8"):
+        words = line.split()
+        if len(words) >= 3:
+            out[" ".join(words[2:])] = float(words[0])
+    return out
+h, l = values(sys.argv[1]), values(sys.argv[2])
+assert h and h.keys() == l.keys(), (h, l)
+bad = {k: (h[k], l[k]) for k in h if abs(h[k] - l[k]) > 0.011}
+assert not bad, bad
+PY
+}
 readers_take "$D"
 readers_take "$D" --investments
 readers_take "$D" --account 2
@@ -119,12 +140,13 @@ assert petty and petty[0]["payee"] == "'=1+2 petty cash" and petty[0]["amount"] 
 parts = [r for r in rows if r["kind"] == "S"]
 assert parts and all(r["check"] == "102" for r in parts), parts
 PY
-# The investments' market values: hledger and ledger give the same.
+# The investments' market values: hledger and ledger give the same for the
+# same date (without one, ledger values at today's prices, hledger at those
+# of the journal's last date).
 "$Q" journal --investments "$D" > "$WORK/journal"
-hledger -f "$WORK/journal" balance -V --flat --no-total assets | awk '{print $1, $3, $4}' | sort > "$WORK/hledger-v"
-ledger -f "$WORK/journal" balance -V --flat --no-total assets | awk '{print $1, $3, $4}' | sort > "$WORK/ledger-v"
-grep -q '^147.40 assets:investments:Growth' "$WORK/hledger-v" || fail "value of the growth fund: $(cat "$WORK/hledger-v")"
-diff -u "$WORK/hledger-v" "$WORK/ledger-v" >&2 || fail "hledger and ledger value the investments differently"
+same_values "$WORK/journal" 2024-04-01
+grep -q '^ *147.40 USD  assets:investments:Growth Fund$' "$WORK/hledger-v" \
+    || fail "value of the growth fund: $(cat "$WORK/hledger-v")"
 
 # Names are code page 437: a glyph comes out in UTF-8, a control byte as a
 # blank (runs of blanks as one, which hledger would end a name at).
@@ -209,9 +231,7 @@ mkdir "$WORK/demo"
 "$MKDATA" "$ROOT/tools/demo-data.txt" "$WORK/demo" > /dev/null || fail "mkdata demo-data.txt"
 readers_take "$WORK/demo"
 readers_take "$WORK/demo" --investments
-hledger -f "$WORK/journal" balance -V --flat --no-total assets | awk '{print $1, $3, $4, $5, $6}' | sort > "$WORK/hledger-v"
-ledger -f "$WORK/journal" balance -V --flat --no-total assets | awk '{print $1, $3, $4, $5, $6}' | sort > "$WORK/ledger-v"
-diff -u "$WORK/hledger-v" "$WORK/ledger-v" >&2 || fail "hledger and ledger value the demo's investments differently"
+for end in 2024-01-01 2025-07-01 2026-04-01; do same_values "$WORK/journal" "$end"; done
 
 # 5. Usage: bad usage exits 2 with the usage on standard error; --help
 # prints it on standard output, --version the version; an unreadable
