@@ -77,29 +77,42 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"list", "[DIR]", "the accounts, sub-accounts, purchase groups, data files and start balances", 0, runList},
-    {"journal", "[--account N | --investments] [--from DATE] [--to DATE] [DIR]",
-     "a journal of the checking accounts (or the investment file) for hledger and ledger", kSelecting | kDates,
+    {"list", "[DIR]", "the accounts, sub-accounts, groups, data files and start balances", 0, runList},
+    {"journal", "[--account N | --investments]\n[--from DATE] [--to DATE] [DIR]",
+     "a journal of the checking accounts (or the investment file) for\nhledger and ledger", kSelecting | kDates,
      runTransactions<JournalWriter>},
     {"beancount", "[--account N | --investments] [DIR]", "the same transactions as a beancount file", kSelecting,
      runTransactions<BeancountWriter>},
     {"csv", "[--account N | --investments] [DIR]", "every record as a CSV row", kSelecting, runCsv},
     {"check", "[--strict] [DIR]",
-     "every fault found in the files, one a line; exit status 1 when any (with --strict, also when a warning)",
-     kStrict, runCheck},
+     "every fault found in the files, one a line; exit status 1 when any\n(with --strict, also when a doubt is warned of)", kStrict,
+     runCheck},
 };
+
+// A text whose further lines (after each "\n") are indented by `indent`.
+std::string indented(std::string_view text, std::size_t indent) {
+    std::string out(text);
+    for (std::size_t nl = out.find('\n'); nl != std::string::npos; nl = out.find('\n', nl + 1))
+        out.insert(nl + 1, std::string(indent, ' '));
+    return out;
+}
 
 std::string usageText() {
     std::string text;
     for (const Command& c : kCommands) {
-        text += text.empty() ? "usage: quorvale-data " : "       quorvale-data ";
-        text += std::string(c.name) + " " + std::string(c.arguments) + "\n";
+        const std::string start = std::string(text.empty() ? "usage: " : "       ") + "quorvale-data " +
+                                  std::string(c.name) + " ";
+        text += start + indented(c.arguments, start.size()) + "\n";
     }
     text += "       quorvale-data --help | --version\n"
-            "Reads the data files in DIR (default: the current directory) and writes to standard output:\n";
+            "\n"
+            "Reads the data files in DIR (default: the current directory) and writes\n"
+            "to standard output:\n";
     for (const Command& c : kCommands)
-        text += "  " + std::string(c.name) + std::string(11 - c.name.size(), ' ') + std::string(c.summary) + "\n";
-    text += "DATE is MM/DD/YY or YYYY-MM-DD. The manual: man quorvale-data (man/quorvale-data.1 in the sources).\n";
+        text += "  " + std::string(c.name) + std::string(11 - c.name.size(), ' ') + indented(c.summary, 13) + "\n";
+    text += "DATE is MM/DD/YY or YYYY-MM-DD.\n"
+            "\n"
+            "The manual: man quorvale-data (man/quorvale-data.1 in the sources).\n";
     return text;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
+#include "companion/text_output.h"
 #include "data/data_files.h"
 #include "data/dates.h"
 #include "data/name_files.h"
@@ -36,7 +36,6 @@ namespace {
 constexpr long kBlockRecords = 1024;
 constexpr int kFirstDataRecord = 3;
 constexpr int kMaxStartRecords = 255;
-constexpr int kIsDirectory = 75;
 
 std::string errorText(int error) {
     switch (error) {
@@ -45,7 +44,7 @@ std::string errorText(int error) {
     case platform::kIoError: return "input/output error";
     case 64: return "not an ordinary file";
     case 70: return "permission denied";
-    case kIsDirectory: return "is a directory";
+    case 75: return "is a directory";
     case 76: return "path not found";
     default: return "error " + std::to_string(error);
     }
@@ -117,15 +116,14 @@ std::string valueText(double v) {
 }
 
 std::string moneyText(long long cents) {
-    char text[32];
-    const long long a = cents < 0 ? -cents : cents;
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", a / 100, a % 100);
+    std::string text;
+    appendMoney(text, cents);
     return text;
 }
 
 std::string isoText(long date) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", date / 10000, date / 100 % 100, date % 100);
+    std::string text;
+    appendIsoDate(text, date);
     return text;
 }
 
@@ -648,11 +646,9 @@ struct CheckingReader {
         if (m.kind == 'M') {
             const long date = dateOf(m);
             if (holding) {
-                if (texts) {
-                    pending.comments.emplace_back();
-                    setPayee(pending.comments.back(), m);
-                }
-            } else if (inRange(sel, date) && texts) {
+                pending.comments.emplace_back();
+                setPayee(pending.comments.back(), m);
+            } else if (inRange(sel, date)) {
                 std::string text;
                 setPayee(text, m);
                 note(isoText(date) + " memo: " + text);
@@ -706,13 +702,14 @@ struct CheckingReader {
 
 // A commodity symbol for an investment account's shares from its name: its
 // letters and digits in upper case, beginning with a letter, never the
-// money's symbol nor another account's.
+// money's symbol nor another account's, and within the 24 characters that
+// beancount takes.
 std::string symbolOf(const std::string& name, int number, const std::vector<std::string>& taken) {
     std::string s;
     for (char c : name)
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) s += c;
         else if (c >= 'a' && c <= 'z') s += static_cast<char>(c - 'a' + 'A');
-    if (s.size() > 20) s.resize(20);
+    if (s.size() > 16) s.resize(16);
     if (s.empty() || (s[0] >= '0' && s[0] <= '9')) s = "INV" + (s.empty() ? std::to_string(number) : s);
     auto used = [&](const std::string& x) { return std::find(taken.begin(), taken.end(), x) != taken.end(); };
     if (used(s)) s += std::to_string(number);
@@ -725,7 +722,6 @@ struct InvestmentNames {
     Chart& chart;
     std::array<int, 256> holdings, commodities;
     std::array<std::string, 256> labels;
-    std::unordered_map<std::string, int> others;
 
     InvestmentNames(const DataDirectory& d, Chart& c) : names(readNames(d.dir, "7INVCAT.DAT")), chart(c) {
         holdings.fill(-1);
@@ -772,7 +768,7 @@ int openDirectory(const std::string& path, DataDirectory& d, std::ostream& err) 
     platform::File probe;
     const int error = platform::openExistingRecords(probe, d.dir.empty() ? "." : d.dir, kRecordLength);
     platform::closeFile(probe);
-    if (error != kIsDirectory) {
+    if (error != 75) {
         err << "quorvale-data: " << (d.dir.empty() ? std::string(".") : path) << ": "
             << (error == 0 ? "not a directory" : errorText(error)) << "\n";
         return -1;
@@ -1059,7 +1055,7 @@ struct Checker {
             long date = 0;
             const long long cents = movedBy(g, date);
             const std::size_t i = static_cast<std::size_t>(main.r.subAccount - 1);
-            if (movement(main.r) == 0 || main.r.kind == 'M' || i >= starts->size()) continue;
+            if (movement(main.r) == 0 || i >= starts->size()) continue;
             (*anyRecord)[i] = true;
             if (!(*starts)[i].date || date <= (*starts)[i].date) (*reached)[i] += cents;
         }
