@@ -90,8 +90,9 @@ ledger -f "$WORK/journal" balance --flat --no-total -F '%(account)\t%(quantity(d
 "$Q" beancount "$D" > "$WORK/beancount"
 bean-query -f csv "$WORK/beancount" "SELECT account, sum(number) AS total GROUP BY account ORDER BY account" \
     > "$WORK/bean.csv" || fail "bean-query"
+hledger -f "$WORK/journal" balance --flat --no-total -O csv > "$WORK/hledger-all.csv" || fail "hledger balance"
 "$Q" csv "$D" > "$WORK/records.csv"
-python3 - "$WORK/records.csv" "$WORK/hledger.csv" "$WORK/ledger.tsv" "$WORK/bean.csv" <<'PY' \
+python3 - "$WORK/records.csv" "$WORK/hledger.csv" "$WORK/ledger.tsv" "$WORK/bean.csv" "$WORK/hledger-all.csv" <<'PY' \
     || fail "the balances of the readers differ from the records"
 import csv, sys
 from decimal import Decimal
@@ -123,13 +124,25 @@ with open(sys.argv[2], newline="", encoding="utf-8") as f:
 with open(sys.argv[3], encoding="utf-8") as f:
     ledger = {bank(line.split("\t")[0]): Decimal(line.split("\t")[1].split()[0]) for line in f if line.strip()}
 with open(sys.argv[4], newline="", encoding="utf-8") as f:
-    bean = {row[0].strip(): Decimal(row[1]) for row in list(csv.reader(f))[1:]}
+    bean = {row[0].strip(): Decimal(row[1].strip() or "0") for row in list(csv.reader(f))[1:]}
 for name, got in (("hledger", hledger), ("ledger", ledger)):
     if got != expected:
         print(name + ":", got, "\nrecords:", expected, file=sys.stderr)
         sys.exit(1)
-assert bean["Assets:Checking:Family:Joint"] == expected[("Family", "Joint")], bean
-assert bean["Assets:Checking:Shop-Main-St:Till"] == expected[("Shop- Main St", "Till")], bean
+# Every account of bean-query, under its beancount name, holds hledger's.
+import re
+def bean_name(name):
+    parts = []
+    for part in name.split(":"):
+        part = re.sub(r"[^A-Za-z0-9\x80-\U0010ffff]+", "-", part).strip("-") or "X"
+        parts.append(part[0].upper() + part[1:])
+    return ":".join(parts)
+with open(sys.argv[5], newline="", encoding="utf-8") as f:
+    everything = {bean_name(row[0]): Decimal(row[1].split()[0]) for row in list(csv.reader(f))[1:]}
+nonzero = {k: v for k, v in bean.items() if v}
+if nonzero != {k: v for k, v in everything.items() if v}:
+    print("bean-query:", nonzero, "\nhledger:", everything, file=sys.stderr)
+    sys.exit(1)
 assert bean["Assets:Checking:Shop-Main-St:Safe"] == expected[("Shop- Main St", "Safe")], bean
 # A payee with a comma comes back whole; one that a spreadsheet would take
 # for a formula stays text, its amount a number.
