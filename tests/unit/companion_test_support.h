@@ -1,9 +1,8 @@
-// Shared pieces of the quorvale-data tests: data, start and name files
+// Shared pieces of the quorvale-data tests: data and start files
 // written from short descriptions, and the model a reader gives, one line a
 // piece, so that a table can say what it expects.
 #pragma once
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "companion/data_model.h"
 #include "companion/data_reader.h"
 #include "data/data_files.h"
-#include "data/name_files.h"
 #include "data/record.h"
 #include "test_support.h"
 
