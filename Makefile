@@ -6,8 +6,8 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # display for a window that grows).
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
                  fonts-dejavu-core
-TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3 $(DEB_PACKAGES) debhelper \
-                 xvfb xterm xdotool
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3 $(DEB_PACKAGES) \
+                 debhelper xvfb xterm xdotool
 # What `make deb` needs besides the Build-Depends of debian/control.
 DEB_PACKAGES   = dpkg-dev lintian
 PACKAGES = $(BUILD_PACKAGES)

@@ -12,6 +12,11 @@ LAYERS=(
     "exchange checks graph"
     "app companion"
 )
+# Rooms that may include fewer rooms than their floor allows: the reports of
+# quorvale-data work without the screen, so only on these.
+declare -A ONLY=(
+    [companion]="platform common data"
+)
 set -euo pipefail
 shopt -s nullglob
 SRC="${1:-$(dirname "$0")/../src}"
@@ -36,6 +41,9 @@ for file in "$SRC"/*/*.cpp "$SRC"/*/*.h; do
         checked=$((checked + 1))
         if [ -z "${floor[$other]+set}" ]; then
             echo "$file: includes $included of no floor" >&2
+            status=1
+        elif [ -n "${ONLY[$room]+set}" ] && [ "$other" != "$room" ] && [[ " ${ONLY[$room]} " != *" $other "* ]]; then
+            echo "$file: includes $included; $room may include only ${ONLY[$room]}" >&2
             status=1
         elif [ "${floor[$other]}" -gt "${floor[$room]}" ]; then
             echo "$file: includes $included, a floor above" >&2

@@ -1,7 +1,7 @@
 // quorvale-data: reports on the data files without the screen.
 #include <iostream>
 
-#include "companion/data_report.h"
+#include "companion/data_command.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);

@@ -36,11 +36,7 @@ constexpr int kLocationWriteData = 2107;
 
 constexpr int kFirstDataRecord = 3;
 constexpr int kBadRecordNumber = 63;
-constexpr char kStartRecordMark = 26;
-
-constexpr double kBalanceLimit = 100000000.0;
 constexpr double kBalanceCeiling = 99999999.99;
-constexpr float kCheckNumberLimit = 999999.0f;
 
 const std::string kBlankDate(8, ' ');
 
@@ -212,20 +208,28 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         return;
     image.resize(kRecordLength, '\0');
     dataFiles.saveArea = decodeRecord(image);
+    const StartValues values = startValuesOf(image, writeFlag);
+    dataFiles.balance = values.balance;
+    dataFiles.lastCheckNumber = values.lastCheckNumber;
+    dataFiles.warningLevel = values.warningLevel;
+    dataFiles.balanceDate = values.balanceDate;
+}
 
-    double balance = getDouble(image, offset::amount);
-    if (std::fabs(balance) > kBalanceLimit) balance = kBalanceCeiling;
-    if (std::fabs(balance) < 0.01) balance = 0;
-    dataFiles.balance = balance;
+StartValues startValuesOf(std::string_view image, int& month) {
+    StartValues v;
+    if (image.size() < static_cast<std::size_t>(kRecordLength)) return v;
+    v.balance = getDouble(image, offset::amount);
+    if (std::fabs(v.balance) > kBalanceLimit) v.balance = kBalanceCeiling;
+    if (std::fabs(v.balance) < 0.01) v.balance = 0;
 
-    float check = getSingle(image, offset::checkNumber);
-    if (check < 0 || check > kCheckNumberLimit) check = 0;
-    dataFiles.lastCheckNumber = check;
+    v.lastCheckNumber = getSingle(image, offset::checkNumber);
+    if (v.lastCheckNumber < 0 || v.lastCheckNumber > kCheckNumberLimit) v.lastCheckNumber = 0;
 
-    dataFiles.warningLevel = getInteger16(image, offset::day);
-    dataFiles.balanceDate = image.substr(offset::payee, 8);
-    writeFlag = static_cast<int>(boundedInteger(numericValue(dataFiles.balanceDate.substr(0, 2))));
-    if (writeFlag < 1 || writeFlag > 12) dataFiles.balanceDate = kBlankDate;
+    v.warningLevel = getInteger16(image, offset::day);
+    v.balanceDate = std::string(image.substr(offset::payee, 8));
+    month = static_cast<int>(boundedInteger(numericValue(v.balanceDate.substr(0, 2))));
+    if (month < 1 || month > 12) v.balanceDate = kBlankDate;
+    return v;
 }
 
 int readWorkRecord(long recordNumber) {

@@ -103,6 +103,24 @@ bool openDataFile(int account, int subAccount);
 // After a read writeFlag holds the month of the balance date.
 void accessStartRecord(int& writeFlag, int checking, int recordNumber);
 
+// The first byte of an account start record.
+constexpr char kStartRecordMark = 26;
+// A start balance above this in magnitude reads as 99999999.99.
+constexpr double kBalanceLimit = 100000000.0;
+
+// The values of an account start record image as a read takes them: a
+// balance above kBalanceLimit in magnitude is 99999999.99, one below 0.01
+// is 0; a last check number outside 0-999999 is 0; a balance date whose
+// month (the value of its first two characters, left in month) is not 1-12
+// is 8 blanks. An image shorter than a record gives the values of none.
+struct StartValues {
+    double balance = 0;
+    float lastCheckNumber = 0;
+    int warningLevel = 0;
+    std::string balanceDate = "        ";
+};
+StartValues startValuesOf(std::string_view image, int& month);
+
 // Records of the open data file (3 and up) through the working record, under
 // the caller's error trap. Records 1 and 2 belong to the sibling programs
 // and are refused. They return the system's error number, 0 on success.

@@ -22,13 +22,51 @@ std::string lastCharacters(std::string_view text, std::size_t count) {
 
 std::string twoCharacterNumber(int value) { return lastCharacters(numberText(value), 2); }
 
-void readDateText(std::string_view text, int& month, int& day, int& year) {
+// The digits of text[at, at + count) as a number, when all of them are
+// digits and there are count of them.
+bool digitsAt(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+void storedDateParts(std::string_view text, int& month, int& day, int& year) {
     month = static_cast<int>(numericValue(part(text, 1, 2)));
     day = static_cast<int>(numericValue(part(text, 4, 2)));
     year = static_cast<int>(numericValue(lastCharacters(text, 2)));
 }
 
-}  // namespace
+bool isRecordDate(int month, int day, int year) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year) && year >= 0 && year <= 99;
+}
+
+long dateNumber(int month, int day, int year) { return fourDigitYear(year) * 10000L + month * 100L + day; }
+
+bool readTypedDate(std::string_view text, int& month, int& day, int& year) {
+    int y = 0;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        if (!digitsAt(text, 0, 4, y) || !digitsAt(text, 5, 2, month) || !digitsAt(text, 8, 2, day)) return false;
+        if (fourDigitYear(y % 100) != y) return false;
+        year = y % 100;
+        return isRecordDate(month, day, year);
+    }
+    // MM/DD/YY, each part of one or two digits but the year of two.
+    const std::size_t slash1 = text.find('/');
+    const std::size_t slash2 = slash1 == std::string_view::npos ? slash1 : text.find('/', slash1 + 1);
+    if (slash2 == std::string_view::npos || slash1 < 1 || slash1 > 2 || slash2 - slash1 - 1 < 1 ||
+        slash2 - slash1 - 1 > 2 || text.size() != slash2 + 3)
+        return false;
+    if (!digitsAt(text, 0, slash1, month) || !digitsAt(text, slash1 + 1, slash2 - slash1 - 1, day) ||
+        !digitsAt(text, slash2 + 1, 2, year))
+        return false;
+    return isRecordDate(month, day, year);
+}
 
 RecordDate currentRecordDate() {
     return {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
@@ -42,11 +80,11 @@ void setWorkRecordDate(int month, int day, int year) {
 
 void GetDateParts(int& month, int& day, int& year, int useStored) {
     if (useStored == 0) {
-        readDateText(systemDateText(), month, day, year);
+        storedDateParts(systemDateText(), month, day, year);
         return;
     }
     const std::string& stored = dataFiles.balanceDate;
-    readDateText(numericValue(stored) == 0 ? std::string_view(" 1/ 1/20") : std::string_view(stored),
+    storedDateParts(numericValue(stored) == 0 ? std::string_view(" 1/ 1/20") : std::string_view(stored),
                  month, day, year);
 }
 

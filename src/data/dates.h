@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/date_text.h"
 
@@ -28,5 +29,20 @@ struct RecordDate {
 };
 RecordDate currentRecordDate();
 void setWorkRecordDate(int month, int day, int year);
+
+// Date bytes that name a day: month 1-12, a day of that month
+// (daysInMonth), a two-digit year 0-99.
+bool isRecordDate(int month, int day, int year);
+// A record date as the number yyyymmdd of its year in four digits
+// (fourDigitYear): it orders dates and gives their ISO text.
+long dateNumber(int month, int day, int year);
+// The month, day and year of a stored date text such as a start record's
+// balance date "MM/DD/YY": the values of characters 1-2, 4-5 and the last
+// two, as GetDateParts reads them.
+void storedDateParts(std::string_view text, int& month, int& day, int& year);
+// A date typed as MM/DD/YY (one or two digits each) or as YYYY-MM-DD in the
+// years that two digits hold (1950-2049), as record date bytes; false when
+// the text is no date.
+bool readTypedDate(std::string_view text, int& month, int& day, int& year);
 
 }  // namespace qv

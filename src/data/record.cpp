@@ -34,13 +34,19 @@ void putDouble(std::string& image, int at, double value) {
     putBytes(image, at, std::bit_cast<std::uint64_t>(value), 8);
 }
 
+float storedSingle(std::string_view image, int at) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(getBytes(image, at, 4)));
+}
+
+double storedDouble(std::string_view image, int at) { return std::bit_cast<double>(getBytes(image, at, 8)); }
+
 float getSingle(std::string_view image, int at) {
-    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(getBytes(image, at, 4)));
+    const float value = storedSingle(image, at);
     return std::isfinite(value) ? value : 0.0f;
 }
 
 double getDouble(std::string_view image, int at) {
-    const double value = std::bit_cast<double>(getBytes(image, at, 8));
+    const double value = storedDouble(image, at);
     return std::isfinite(value) ? value : 0.0;
 }
 

@@ -12,6 +12,13 @@ namespace qv {
 constexpr int kRecordLength = 64;
 constexpr int kPayeeLength = 25;
 
+// The largest values a record holds: an amount (negative only for an
+// opening balance, kind "O", down to minus the same), a share quantity of
+// the investment file, a check number.
+constexpr double kAmountLimit = 9999999.99;
+constexpr double kQuantityLimit = 9999999.999;
+constexpr double kCheckNumberLimit = 999999;
+
 // Field offsets of the byte image.
 namespace offset {
 constexpr int kind = 0, month = 1, day = 2, year = 3, markA = 4, markB = 5, checkNumber = 6,
@@ -57,6 +64,10 @@ void putSingle(std::string& image, int at, float value);
 void putDouble(std::string& image, int at, double value);
 float getSingle(std::string_view image, int at);   // 0 when not finite
 double getDouble(std::string_view image, int at);  // 0 when not finite
+// The numbers as stored, infinities and NaN included, for a check of what
+// a file holds.
+float storedSingle(std::string_view image, int at);
+double storedDouble(std::string_view image, int at);
 void putInteger16(std::string& image, int at, int value);  // clamped to 16 bits
 int getInteger16(std::string_view image, int at);
 

@@ -53,9 +53,10 @@ std::string kindName(int investment) {
 
 void valueStep(double& value, double& price, double& shares) {
     const record& r = dataFiles.workRecord;
-    const char k = r.kind;
-    const double a = r.amount;
-    const double n = r.quantity;
+    valueStep(r.kind, r.amount, r.quantity, value, price, shares);
+}
+
+void valueStep(char k, double a, double n, double& value, double& price, double& shares) {
     if (isOneOf(k, "FNVZ")) return;
     if (n == 0) {
         value = isOneOf(k, "PDI") ? value + a : value - a;

@@ -41,6 +41,9 @@ std::string kindName(int investment);
 // Applies the working record to a running investment value v, price per
 // share q and shares h.
 void valueStep(double& value, double& price, double& shares);
+// The same step for a record of that kind, amount and quantity, wherever it
+// was read.
+void valueStep(char kind, double amount, double quantity, double& value, double& price, double& shares);
 
 // The marks that a checking or unpaid-bill record of a kind may hold.
 char markAFor(char kind, char markA);

@@ -31,10 +31,6 @@ constexpr std::size_t kCheckingColumns = 66;
 constexpr std::size_t kInvestmentColumns = 63;
 constexpr std::size_t kCheckingLineLength = 68;
 
-constexpr double kAmountLimit = 9999999.99;
-constexpr double kQuantityLimit = 9999999.999;
-constexpr double kCheckNumberLimit = 999999;
-
 constexpr char kEndOfFileMark = 26;
 
 const char* const kWrongItems = "WRONG NUMBER OF ITEMS";

@@ -49,9 +49,18 @@ done
 [ ! -e "$WORK/CONFIG.QV7" ] || fail "the launcher with an argument created CONFIG.QV7"
 grep -q "^\.TH QUORVALE 1 .*\"quorvale $VERSION\"" "$STAGE$PREFIX/share/man/man1/quorvale.1" \
     || fail "the manual page does not show version $VERSION: $(head -n 1 "$STAGE$PREFIX/share/man/man1/quorvale.1")"
-# Every version the manual page and the README name is that one.
-others=$(grep -ohE 'quorvale [0-9]+\.[0-9]+\.[0-9]+|\(1\.[0-9]+\.[0-9]+\)' "$ROOT/man/quorvale.1" "$ROOT/README.md" \
-    | grep -vF "$VERSION" || true)
+# quorvale-data answers as the program does, and its manual page shows the version.
+DATA="$STAGE$PREFIX/bin/quorvale-data"
+[ "$("$DATA" --version)" = "quorvale-data $VERSION" ] || fail "quorvale-data --version: $("$DATA" --version)"
+status=0
+"$DATA" extra >"$WORK/out.txt" 2>"$WORK/err.txt" || status=$?
+[ "$status" = 2 ] && [ ! -s "$WORK/out.txt" ] && grep -q '^usage: quorvale-data' "$WORK/err.txt" \
+    || fail "quorvale-data extra: exit status $status, $(cat "$WORK/err.txt")"
+grep -q "^\.TH QUORVALE-DATA 1 .*\"quorvale-data $VERSION\"" "$STAGE$PREFIX/share/man/man1/quorvale-data.1" \
+    || fail "the manual page of quorvale-data does not show version $VERSION"
+# Every version the manual pages and the README name is that one.
+others=$(grep -ohE 'quorvale(-data)? [0-9]+\.[0-9]+\.[0-9]+|\(1\.[0-9]+\.[0-9]+\)' "$ROOT/man/quorvale.1" \
+    "$ROOT/man/quorvale-data.1" "$ROOT/README.md" | grep -vF "$VERSION" || true)
 [ -z "$others" ] || fail "another version in the manual page or the README: $others"
 # The programs are stripped; the licence is installed beside the README.
 for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE$PREFIX/bin/quorvale-data"; do

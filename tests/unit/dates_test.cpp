@@ -168,5 +168,29 @@ TEST_F(DatesTest, StoredDateStyleBecomesStyleFour) {
     }
 }
 
+// Typed dates: MM/DD/YY, or an ISO date in the years two digits hold;
+// the date is the day of the record bytes and orders as yyyymmdd.
+TEST_F(DatesTest, TypedDates) {
+    struct Case {
+        const char* text;
+        long date;  // 0: no date
+    };
+    const Case cases[] = {
+        {"01/31/26", 20260131}, {"1/5/24", 20240105},   {"12/31/99", 19991231}, {"2026-01-31", 20260131},
+        {"2024-02-29", 20240229}, {"1950-01-01", 19500101}, {"2049-12-31", 20491231},
+        {"2023-02-29", 0},      {"02/30/24", 0},        {"13/01/24", 0},        {"1949-12-31", 0},
+        {"2050-01-01", 0},      {"01/31/2026", 0},      {"2026-1-31", 0},       {"2026/01/31", 0},
+        {"", 0},                {"1//24", 0},           {"a1/01/24", 0},        {"01/01/24 ", 0},
+    };
+    for (const Case& c : cases) {
+        int m = 0, d = 0, y = 0;
+        const bool good = readTypedDate(c.text, m, d, y);
+        EXPECT_EQ(good, c.date != 0) << c.text;
+        if (good) {
+            EXPECT_EQ(dateNumber(m, d, y), c.date) << c.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

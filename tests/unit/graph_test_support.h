@@ -46,17 +46,6 @@ inline std::string dataImage(const std::vector<Rec>& records) {
     return dataFileImage(converted);
 }
 
-// A name file: record 1 the name count, record 2 the label, then the names.
-inline std::string nameImage(const std::vector<std::string>& names) {
-    auto padded = [](std::string s) {
-        s.resize(kNameLength, ' ');
-        return s;
-    };
-    std::string image = padded(std::to_string(names.size() + 3)) + padded("Label");
-    for (const auto& n : names) image += padded(n);
-    return image;
-}
-
 inline GraphPlot plot(const std::string& group, const std::string& kinds, const std::string& colour = "15",
                       char style = 'A') {
     GraphPlot p;

@@ -12,6 +12,7 @@
 
 #include "app/startup.h"
 #include "data/data_files.h"
+#include "data/name_files.h"
 #include "data/record.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
@@ -23,6 +24,17 @@ inline std::string dataFileImage(const std::vector<record>& records) {
     std::string bytes(2 * kRecordLength, '\0');
     for (const record& r : records) bytes += encodeRecord(r);
     return bytes;
+}
+
+// A name file: record 1 the name count, record 2 the label, then the names.
+inline std::string nameImage(const std::vector<std::string>& names) {
+    auto padded = [](std::string s) {
+        s.resize(kNameLength, ' ');
+        return s;
+    };
+    std::string image = padded(std::to_string(names.size() + 3)) + padded("Label");
+    for (const auto& n : names) image += padded(n);
+    return image;
 }
 
 // What a shell command prints on its standard output.
