@@ -9,6 +9,7 @@
 
 #include "common/date_text.h"
 #include "data/data_files.h"
+#include "data/move_journal.h"
 #include "data/name_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
@@ -26,6 +27,7 @@ struct FileBytes {
     int error = 0;
     long long length = 0;
     std::string bytes;  // the whole records of the file
+    std::string note;   // what finishing an interrupted move out of it said
 };
 
 std::string errorText(int error) {
@@ -33,6 +35,7 @@ std::string errorText(int error) {
     case 53: return "file not found";
     case 55: return "in use by another program";
     case 57: return "input/output error";
+    case 63: return "not a file of its kind (too large)";
     case 64: return "not an ordinary file";
     case 70: return "permission denied";
     case 75: return "is a directory";
@@ -46,6 +49,7 @@ std::string errorText(int error) {
 FileBytes readRecordsFile(const std::string& dir, const std::string& name, int recordLength) {
     FileBytes f;
     f.name = name;
+    f.note = finishInterruptedMove(dir + name).said;
     platform::File file;
     int error = platform::openExistingRecords(file, dir + name, recordLength);
     if (error == 53) return f;
@@ -60,6 +64,7 @@ FileBytes readRecordsFile(const std::string& dir, const std::string& name, int r
 }
 
 int reportReadError(const FileBytes& f, std::ostream& err) {
+    if (!f.note.empty()) err << "quorvale-data: " << f.note << "\n";
     if (f.error == 0) return 0;
     err << "quorvale-data: " << f.name << ": " << errorText(f.error) << "\n";
     return 1;
@@ -114,7 +119,7 @@ std::string nameOf(const NameList& list, int number) {
 std::array<std::string, 17> readAccountNames(const std::string& dir, std::ostream& err, int& status) {
     std::array<std::string, 17> names{};
     platform::File file;
-    int error = platform::openFile(file, dir + "ACCOUNT.QV7", platform::OpenMode::Input);
+    int error = platform::openSmallText(file, dir + "ACCOUNT.QV7");
     if (error == 0) error = platform::lockFile(file, platform::Lock::Shared);
     for (int n = 1; n <= 16; ++n) {
         std::string item;

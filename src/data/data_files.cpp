@@ -7,6 +7,7 @@
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/settings.h"
+#include "data/move_journal.h"
 #include "data/record.h"
 #include "platform/files.h"
 
@@ -45,6 +46,17 @@ constexpr float kCheckNumberLimit = 999999.0f;
 const std::string kBlankDate(8, ' ');
 
 platform::File& dataFile() { return dataFiles.files[2]; }
+
+DataNote dataNote = nullptr;
+
+// A move out of the data file that a kill or a power cut left half done is
+// finished before anything reads the file.
+void finishMoveOutOf(const std::string& path, const std::string& name) {
+    const MoveRecoveryResult recovery = finishInterruptedMove(path);
+    if (!dataNote) return;
+    if (recovery.outcome == MoveRecovery::Finished) dataNote(name + ": MOVE FINISHED");
+    if (recovery.outcome == MoveRecovery::Left) dataNote(name + ": MOVE NOT DONE");
+}
 platform::File& startFile() { return dataFiles.files[4]; }
 
 // An exclusive lock of a file for one write outside a function's own lock
@@ -104,17 +116,19 @@ bool openDataFile(int account, int subAccount) {
         accessStartRecord(month, 1, subAccount);
     }
     platform::closeFile(dataFile());
+    const std::string path = settings.dataPath + name + ".DAT";
+    finishMoveOutOf(path, name);
     errors.errorLevel = 3;
-    attempt(kLocationOpenData, [&] {
-        return platform::openFile(dataFile(), settings.dataPath + name + ".DAT", platform::OpenMode::Random,
-                                  kRecordLength);
-    });
+    attempt(kLocationOpenData,
+            [&] { return platform::openFile(dataFile(), path, platform::OpenMode::Random, kRecordLength); });
     if (errors.errorLevel != 3) return false;
     long long length = 0;
     if (attempt(kLocationDataLength, [&] { return platform::fileLength(dataFile(), length); }) != 0) return false;
     dataFiles.nextRecord = nextRecordAfter(length);
     return true;
 }
+
+void installDataNote(DataNote note) { dataNote = note; }
 
 long nextRecordAfter(long long length) {
     return std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);

@@ -94,9 +94,17 @@ std::string dataFileName(int account);
 long nextRecordAfter(long long length);
 
 // Opens the data file of an account on file number 2 and sets nextRecord; a
-// checking account first reads the start record of the sub-account. True
-// when the open succeeded (errorLevel 3); otherwise nextRecord is unchanged.
+// checking account first reads the start record of the sub-account. A move
+// out of that file that was cut short is finished first (move_journal), and
+// said in a data note. True when the open succeeded (errorLevel 3);
+// otherwise nextRecord is unchanged.
 bool openDataFile(int account, int subAccount);
+
+// What opening a data file has to tell, in a few words ("7CHECK1: MOVE
+// FINISHED"): the screen shows it on row 25; nothing is shown until one is
+// installed.
+using DataNote = void (*)(const std::string& note);
+void installDataNote(DataNote note);
 
 // Reads (writeFlag 0) or writes one account start record of the checking
 // account of the current account number text, or of the investment file.

@@ -414,7 +414,7 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
     try {
         while (!abandoned) {
             // Esc while the import reads stops it as Esc in its dialog does.
-            if (lineNumber % kProgressBlock == 0 && callbacks.progress && !callbacks.progress("LINE", lineNumber + 1)) {
+            if (callbacks.progress && !callbacks.progress("LINE", lineNumber + 1)) {
                 abandoned = true;
                 break;
             }

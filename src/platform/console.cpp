@@ -12,7 +12,6 @@ ScreenBuffer theBuffer;
 std::unique_ptr<ConsoleBackend> theBackend;
 std::deque<std::string> keysSetAside;
 std::chrono::steady_clock::time_point lastWorkPresent;
-constexpr std::chrono::milliseconds kWorkPresentInterval{100};
 }  // namespace
 
 ScreenBuffer& screenBuffer() { return theBuffer; }
@@ -41,15 +40,24 @@ std::string readKey(int timeoutMs) {
 
 void beginWork() { lastWorkPresent = {}; }
 
-void presentDuringWork() {
+namespace {
+
+// Shows the buffer when the interval since the last time has passed; true
+// when it did.
+bool presentWhenDue() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastWorkPresent < kWorkPresentInterval) return;
+    if (now - lastWorkPresent < std::chrono::milliseconds(console().workIntervalMs())) return false;
     console().present(theBuffer);
     lastWorkPresent = now;
+    return true;
 }
 
+}  // namespace
+
+void presentDuringWork() { presentWhenDue(); }
+
 bool escapeDuringWork() {
-    presentDuringWork();
+    if (!presentWhenDue()) return false;
     std::string key = console().pollKey();
     if (key.empty()) return false;
     if (key == "\x1b") return true;

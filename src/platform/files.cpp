@@ -328,6 +328,11 @@ bool haveByte(File& file, int& error) {
     file.readBuffer.clear();
     file.readPos = 0;
     if (file.atEnd || file.fd < 0) return false;
+    if (file.readLimit > 0 && file.bytesRead > file.readLimit) {
+        error = kBadFileData;
+        file.atEnd = true;
+        return false;
+    }
     file.readBuffer.resize(kChunk);
     ssize_t n;
     do {
@@ -340,6 +345,14 @@ bool haveByte(File& file, int& error) {
         return false;
     }
     file.readBuffer.resize(static_cast<std::size_t>(n));
+    file.bytesRead += n;
+    if (file.readLimit > 0 && file.bytesRead > file.readLimit) {
+        // Nothing of a file beyond the bound is taken.
+        file.readBuffer.clear();
+        error = kBadFileData;
+        file.atEnd = true;
+        return false;
+    }
     return true;
 }
 
@@ -853,6 +866,17 @@ void unlockFile(File& file) {
     file.lock = Lock::None;
 }
 
+int openSmallText(File& file, const std::string& path) {
+    if (const int error = openFile(file, path, OpenMode::Input); error != 0) return error;
+    struct stat st{};
+    if (file.fd >= 0 && ::fstat(file.fd, &st) == 0 && st.st_size > kSmallFileLimit) {
+        closeFile(file);
+        return kBadFileData;
+    }
+    file.readLimit = kSmallFileLimit;
+    return 0;
+}
+
 int openExistingRecords(File& file, const std::string& path, int recordLength) {
     const int error = openFile(file, path, OpenMode::Random, recordLength);
     if (error != 0 || !file.createOnWrite) return error;
@@ -1202,6 +1226,26 @@ int discardOutput(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat st{};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(directoryOf(path).c_str(), resolved)) return path;
+    const std::string directory = resolved;
+    return (directory == "/" ? "" : directory) + "/" + path.substr(path.find_last_of('/') + 1);
+}
+
+int syncDirectoryOf(const std::string& path) {
+    const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errorNumberOf(errno);
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    const int error = r != 0 && errno != EINVAL ? errorNumberOf(errno) : 0;
+    ::close(fd);
+    return error;
 }
 
 int deleteFile(const std::string& path) {

@@ -31,6 +31,8 @@ constexpr int kFileInUse = 55;
 constexpr int kNotFound = 53;
 constexpr int kIoError = 57;
 constexpr int kDeviceUnavailable = 68;
+// A file whose bytes this program cannot use: "invalid file data".
+constexpr int kBadFileData = 63;
 
 // Returned by readLine when the caller's keepGoing said stop; not an error
 // number of the system.
@@ -56,6 +58,8 @@ struct File {
     std::string pdfBytes;      // the printer stream so far
     std::string readBuffer;    // sequential input not yet consumed
     std::size_t readPos = 0;
+    long long readLimit = 0;   // sequential input ends in kBadFileData beyond this many bytes (0: none)
+    long long bytesRead = 0;
     bool atEnd = false;
     bool createOnWrite = false;  // random file that does not exist yet
     bool readOnly = false;       // random file that may only be read
@@ -88,6 +92,14 @@ struct File {
 // directory is 75, anything else (a device, a pipe, a socket) 64, so that
 // no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
+// The program's own small text files (configuration, account names, macro
+// files, check formats) are far below this; one that is larger is damaged.
+constexpr long long kSmallFileLimit = 1024 * 1024;
+// Sequential input of such a file: one larger than kSmallFileLimit is
+// kBadFileData at the open, or once reading passes the bound (a file that
+// grows meanwhile, or reports no size), so that no reader works through a
+// huge file of garbage.
+int openSmallText(File& file, const std::string& path);
 // A random file that only other programs create and this one only reads (a
 // name file): one that does not exist is 53 (76 when its directory is
 // missing) and the file stays closed, instead of a file made at the first
@@ -188,6 +200,12 @@ int truncateFile(File& file, long long length);
 bool sameDirectory(const std::string& a, const std::string& b);
 
 bool fileExists(const std::string& path);
+// The path from the root, its directory's links resolved; the path as it is
+// when its directory cannot be found.
+std::string absolutePath(const std::string& path);
+// Puts the directory's entries (a name just given by a rename) onto the
+// disk.
+int syncDirectoryOf(const std::string& path);
 int deleteFile(const std::string& path);
 // Removes what an output that failed half-way left under the name: the file
 // itself, or for a symbolic link the ordinary file it leads to (the link
