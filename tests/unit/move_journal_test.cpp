@@ -40,8 +40,10 @@ struct MoveJournalTest : test::ProgramFixture {
         fs::create_directory("archive");
         writeFile("archive/7CHECK1.DAT", test::dataImage({ledger[4]}));
         archiveBefore = readFile("archive/7CHECK1.DAT");
-        TransferRequest copy{.sourcePath = "", .destinationAccount = 1, .destinationPath = "archive/"};
-        copy.selection = {.account = 1, .byRecordNumber = true, .firstRecord = 3, .lastRecord = 6};
+        TransferRequest copy{.selection = {.account = 1, .byRecordNumber = true, .firstRecord = 3, .lastRecord = 6},
+                             .sourcePath = "",
+                             .destinationAccount = 1,
+                             .destinationPath = "archive/"};
         ASSERT_EQ(transferRecords(copy).end, ExchangeEnd::Done);
         closeAllFiles();
         const std::string archive = readFile("archive/7CHECK1.DAT");
@@ -126,8 +128,9 @@ TEST_F(MoveJournalTest, TheNextOpenFinishesTheMoveWhileItsCopiesStand) {
             EXPECT_EQ(readFile("7CHECK1.DAT"), sourceBefore) << c.what << ": the source is left as it is";
             EXPECT_TRUE(fs::exists("7CHECK1.JNL")) << c.what << ": the journal stays";
         }
-        if (fs::exists("archive/7CHECK1.DAT"))
+        if (fs::exists("archive/7CHECK1.DAT")) {
             EXPECT_EQ(readFile("archive/7CHECK1.DAT"), archiveNow) << c.what << ": the destination is never written";
+        }
     }
     EXPECT_EQ(finishInterruptedMove("7CHECK2.DAT").outcome, MoveRecovery::None) << "no journal";
 }
