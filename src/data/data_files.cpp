@@ -59,23 +59,6 @@ void finishMoveOutOf(const std::string& path, const std::string& name) {
 }
 platform::File& startFile() { return dataFiles.files[4]; }
 
-// An exclusive lock of a file for one write outside a function's own lock
-// (a check marked printed); the lock the file held before comes back after.
-struct WriteLock {
-    platform::File& file;
-    platform::Lock held;
-    int error = 0;
-    bool takenNow() const { return held != platform::Lock::Exclusive; }
-    WriteLock(platform::File& f, int location) : file(f), held(f.lock) {
-        if (takenNow()) error = lockOrReport(file, platform::Lock::Exclusive, location);
-    }
-    ~WriteLock() {
-        if (error == 0 && held != platform::Lock::Exclusive && file.isOpen()) platform::lockFile(file, held);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-};
-
 // After a failed append nextRecord is the end of the open data file as it
 // is: a gathered block that failed took back records appended before it.
 void endAtFileLength() {
@@ -142,6 +125,14 @@ int lockOrReport(platform::File& file, platform::Lock kind, int location) {
     return error;
 }
 
+ExclusiveLock::ExclusiveLock(platform::File& f, int location) : file(f), held(f.lock) {
+    if (takenNow()) error = lockOrReport(file, platform::Lock::Exclusive, location);
+}
+
+ExclusiveLock::~ExclusiveLock() {
+    if (error == 0 && takenNow() && file.isOpen()) platform::lockFile(file, held);
+}
+
 DataFileLock::~DataFileLock() {
     // Files closed meanwhile (by an error display) dropped their locks.
     if (fd >= 0 && dataFile().fd == fd) platform::unlockFile(dataFile());
@@ -161,6 +152,11 @@ int DataFileLock::take(DataUse use, int location) {
     dataFiles.nextRecord = nextRecordAfter(length);
     if (use == DataUse::Append) platform::gatherAppends(file);
     return 0;
+}
+
+void lookAtDataFileAgain() {
+    platform::File& file = dataFile();
+    if (file.lock != platform::Lock::None) platform::lockFile(file, file.lock);
 }
 
 int finishAppends(int location) {
@@ -208,7 +204,7 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         date.resize(kPayeeLength, ' ');
         image.replace(offset::payee, kPayeeLength, date);
         putDouble(image, offset::amount, dataFiles.balance);
-        const WriteLock lock(startFile(), kLocationWriteStart);
+        const ExclusiveLock lock(startFile(), kLocationWriteStart);
         if (lock.error == 0) {
             attempt(kLocationWriteStart, [&] {
                 if (recordNumber < 1) return kBadRecordNumber;
@@ -280,7 +276,7 @@ int changedUnderneath(long recordNumber, bool append, bool lockedNow) {
 int writeDataRecord(long recordNumber, bool append) {
     static std::string image;  // kept, so that a run of writes allocates nothing per record
     encodeRecord(dataFiles.workRecord, image);
-    const WriteLock lock(dataFile(), kLocationWriteData);
+    const ExclusiveLock lock(dataFile(), kLocationWriteData);
     if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;

@@ -34,7 +34,8 @@ constexpr int kDeviceUnavailable = 68;
 // A file whose bytes this program cannot use: "invalid file data".
 constexpr int kBadFileData = 63;
 
-// Returned by readLine when the caller's keepGoing said stop; not an error
+// Returned by readLine when the caller's keepGoing said stop, and by the
+// waits on a printer command that File::keepWaiting stopped; not an error
 // number of the system.
 constexpr int kStopped = -1;
 
@@ -53,6 +54,13 @@ struct File {
     int pipePid = -1;          // printer command receiving the output
     int messageFd = -1;        // what the printer command writes to its standard error
     bool commandRefused = false;  // a write found the printer command no longer reading
+    // Asked about every 100 ms while the program waits on a printer command
+    // (for it to take more, to read what it was sent, or to exit): false
+    // stops the command (its process group ends), and what waited returns
+    // kStopped; nothing sent to it counts as printed. Empty: the program
+    // waits as long as the command takes.
+    std::function<bool()> keepWaiting;
+    bool commandStopped = false;
     bool pdf = false;          // output collected for a PDF document
     std::string pdfTarget;     // its file, or "|command"
     std::string pdfBytes;      // the printer stream so far
