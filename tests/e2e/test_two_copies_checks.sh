@@ -24,7 +24,7 @@ for v in 6 11 70 18 13 8 25 65 7 1 30  0 3 1 0 3 0 3 4 1 3 0  0 66 9 0 49 35 9 9
     printf '"%s"\r\n' "$v" >> "$WORK/CHEKFORM.CFM"
 done
 # The printer: takes the job, then keeps it for as long as the file "delay" says.
-printf 'cat > /dev/null; exec sleep "$(cat delay)"\n' > "$WORK/printer.sh"
+printf 'echo $$ > printer.pid; cat > /dev/null; exec sleep "$(cat delay)"\n' > "$WORK/printer.sh"
 
 on() {
     local session="$1"
@@ -87,8 +87,10 @@ on A keys y
 on A wait_gone "Printing Checks"
 on A wait_for "First record number:"
 [ "$(marks)" = NNNNNNNNNN ] || fail "a stopped job marked $(marks)"
-for i in $(seq 1 30); do pgrep -f "sleep 3600" > /dev/null || break; sleep 0.1; done
-! pgrep -f "sleep 3600" > /dev/null || fail "the printer command is still running"
+# Gone, or a zombie that its new parent has not reaped yet.
+running() { awk '{ sub(/.*\) /, ""); exit $1 == "Z" }' "/proc/$(cat "$WORK/printer.pid")/stat" 2>/dev/null; }
+for i in $(seq 1 30); do running || break; sleep 0.1; done
+! running || fail "the printer command is still running"
 tmux -L "$SOCKET" kill-server 2>/dev/null || true
 
 # ---- 3: a move while the list is open --------------------------------------
