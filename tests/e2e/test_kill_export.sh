@@ -64,8 +64,8 @@ done
 [ $older -gt 0 ] || fail "no round was killed before the export was whole"
 
 # The same export deleting what it wrote. The deletion runs while the
-# journal beside the source is there; the kills fall over twice that time
-# from its first moment.
+# journal beside the source is there; the kills fall within that time from
+# its first moment.
 cp "$WORK/7CHECK1.DAT" "$WORK/source.original"
 JOURNAL="$WORK/7CHECK1.JNL"
 start_move() {
@@ -96,31 +96,15 @@ echo "the deletion of a whole export: $duration ms"
 halfway=0
 for round in 1 2 3 4 5 6; do
     start_move
-    kill_during $((2 * duration)) "$JOURNAL"
+    kill_during "$duration" "$JOURNAL"
     cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "round $round: the journal was there without the whole export"
     deleted=$(deleted_records)
     [ "$deleted" -lt $LINES ] && halfway=$((halfway + 1))
-    had=$([ -e "$JOURNAL" ] && echo "a journal" || echo "no journal")
-    if [ $((round % 2)) = 1 ]; then
-        "$BIN/quorvale-data" list "$WORK" > /dev/null 2> "$WORK/said" || true
-        if [ "$had" = "a journal" ]; then
-            grep -q "7CHECK1.DAT: an interrupted move was finished" "$WORK/said" || fail "round $round: quorvale-data said: $(cat "$WORK/said")"
-        fi
-        by="quorvale-data"
-    else
-        rm -f "$WORK/exit-status"
-        tmux -L "$SOCKET" kill-server 2>/dev/null || true
-        start_program FUE
-        wait_for "Take data from:"
-        keys 1 Enter Enter Enter Enter SEEN.TXT Enter
-        keys ALL Enter Enter Enter Enter Enter Enter 1 Enter 2 Enter Enter Enter Enter Enter Enter Enter
-        wait_for "iMport data"
-        by="the program"
-    fi
-    [ ! -e "$JOURNAL" ] || fail "round $round: the journal is still there"
-    [ "$(deleted_records)" = $LINES ] || fail "round $round: after $by $(deleted_records) records are deleted in the source"
+    finish_move $round
+    [ "$(deleted_records)" = $LINES ] ||
+        fail "round $round: after $FINISHED_BY $(deleted_records) records are deleted in the source"
     cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "round $round: the export changed"
-    echo "round $round: killed ${KILL_DELAY}s into the deletion with $deleted deleted and $had, finished by $by"
+    echo "round $round: killed ${KILL_DELAY}s into the deletion with $deleted deleted and $JOURNAL_WAS, finished by $FINISHED_BY"
 done
 [ $halfway -gt 0 ] || fail "no round was killed in the middle of the deletion"
 

@@ -83,7 +83,7 @@ done
 [ $midway -gt 0 ] || fail "no round was killed in the middle of the move"
 
 # The deletion runs while the journal beside the source is there; the kills
-# fall over twice that time from its first moment.
+# fall within that time from its first moment.
 JOURNAL="$WORK/7CHECK1.JNL"
 start_move
 keys Enter
@@ -95,38 +95,17 @@ wait_for "iMport data"
 [ "$(check_files)" = "$LINES $LINES" ] || fail "the whole move did not move every record"
 echo "the deletion of a whole move: $duration ms"
 
-# Account 1 exported to SEEN.TXT: the program opens the source.
-open_by_program() {
-    tmux -L "$SOCKET" kill-server 2>/dev/null || true
-    rm -f "$WORK/exit-status"
-    start_program FUE
-    wait_for "Take data from:"
-    keys 1 Enter Enter Enter Enter SEEN.TXT Enter
-    keys ALL Enter Enter Enter Enter Enter Enter 1 Enter 2 Enter Enter Enter Enter Enter Enter Enter
-    wait_for "iMport data"
-}
-
 halfway=0
 for round in 1 2 3 4 5 6; do
     start_move
-    kill_during $((2 * duration)) "$JOURNAL"
+    kill_during "$duration" "$JOURNAL"
     read -r copied deleted <<< "$(check_files)"
     [ "$copied" = $LINES ] || fail "round $round: the journal was there with $copied records in the archive"
     [ "$deleted" -lt $LINES ] && halfway=$((halfway + 1))
-    had=$([ -e "$JOURNAL" ] && echo "a journal" || echo "no journal")
-    if [ $((round % 2)) = 1 ]; then
-        "$BIN/quorvale-data" csv "$WORK" > /dev/null 2> "$WORK/said" || true
-        if [ "$had" = "a journal" ]; then
-            grep -q "7CHECK1.DAT: an interrupted move was finished" "$WORK/said" || fail "round $round: quorvale-data said: $(cat "$WORK/said")"
-        fi
-        by="quorvale-data"
-    else
-        open_by_program
-        by="the program"
-    fi
-    [ ! -e "$JOURNAL" ] || fail "round $round: the journal is still there"
-    [ "$(check_files)" = "$LINES $LINES" ] || fail "round $round: after $by every record is not in exactly one file: $(check_files)"
-    echo "round $round: killed ${KILL_DELAY}s into the deletion with $deleted deleted and $had, finished by $by"
+    finish_move $round
+    [ "$(check_files)" = "$LINES $LINES" ] ||
+        fail "round $round: after $FINISHED_BY not every record is in exactly one file: $(check_files)"
+    echo "round $round: killed ${KILL_DELAY}s into the deletion with $deleted deleted and $JOURNAL_WAS, finished by $FINISHED_BY"
 done
 [ $halfway -gt 0 ] || fail "no round was killed in the middle of the deletion"
 

@@ -26,11 +26,6 @@ done
 # The printer: takes the job, then keeps it for as long as the file "delay" says.
 printf 'echo $$ > printer.pid; cat > /dev/null; exec sleep "$(cat delay)"\n' > "$WORK/printer.sh"
 
-on() {
-    local session="$1"
-    shift
-    SESSION="$session" "$@"
-}
 start_copy() {
     local session="$1" qv7="$2"
     SESSION="$session" new_session "cd '$WORK' && env QV7='$qv7' QV7LPT1='|sh printer.sh' TERM=screen ./UTILQV7.OVL; sleep 60"
