@@ -404,11 +404,6 @@ bool haveByte(File& file, int& error) {
     file.readBuffer.clear();
     file.readPos = 0;
     if (file.atEnd || file.fd < 0) return false;
-    if (file.readLimit > 0 && file.bytesRead > file.readLimit) {
-        error = kBadFileData;
-        file.atEnd = true;
-        return false;
-    }
     file.readBuffer.resize(kChunk);
     ssize_t n;
     do {
@@ -989,19 +984,14 @@ int closeFile(File& file, std::string& commandMessage, std::string& written) {
     if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR && result == 0) result = errorNumberOf(errno);
     file.fd = -1;
     if (file.staged && !file.stagedTemporary.empty()) ::unlink(file.stagedTemporary.c_str());
+    int status = 0;
+    const int waited = command && !file.commandStopped ? waitForExit(file, status) : 0;
     if (file.commandStopped) {
         if (file.messageFd >= 0) ::close(file.messageFd);
         file = File{};
         return kStopped;
     }
     if (command) {
-        int status = 0;
-        const int waited = waitForExit(file, status);
-        if (waited == kStopped) {
-            if (file.messageFd >= 0) ::close(file.messageFd);
-            file = File{};
-            return kStopped;
-        }
         // Its exit status says more than the input it left unread.
         if (waited == 0) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
@@ -1102,7 +1092,8 @@ int writeText(File& file, std::string_view bytes) {
         file.pdfBytes.append(bytes);
         return 0;
     }
-    if (!file.isOpen()) return file.commandStopped ? kStopped : 52;
+    if (file.commandStopped) return kStopped;
+    if (!file.isOpen()) return 52;
     if (file.mode == OpenMode::Input || file.mode == OpenMode::Random) return kBadFileMode;
     const int error = file.pipePid > 0 ? writeToCommand(file, bytes) : writeAll(file.fd, bytes);
     if (error != 0 && error != kStopped && file.printsAsOneJob()) file.commandRefused = true;
@@ -1254,6 +1245,7 @@ int fileLength(const File& file, long long& length) {
 }
 
 int syncFile(File& file) {
+    if (file.commandStopped) return kStopped;
     if (file.pipePid > 0 && file.fd >= 0) return waitUntilTaken(file);
     if (file.fd < 0 || file.isScreen) return 0;
     if (const int error = flushRecords(file); error != 0) return error;

@@ -90,10 +90,12 @@ struct File {
     std::string gathered;
     long long gatheredOffset = 0;
     std::string gatheredTail;  // the bytes of a cut-off last record that the block writes over
-    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf; }
+    // A printer command that keepWaiting stopped stays open until it is
+    // closed, which returns kStopped.
+    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf || commandStopped; }
     // A destination that prints its output as one job once it is closed: a
     // printer command or a PDF document.
-    bool printsAsOneJob() const { return pipePid > 0 || pdf; }
+    bool printsAsOneJob() const { return pipePid > 0 || pdf || commandStopped; }
 };
 
 // Input and random files must be ordinary files (or links to one): a
