@@ -46,6 +46,7 @@ constexpr float kCheckNumberLimit = 999999.0f;
 const std::string kBlankDate(8, ' ');
 
 platform::File& dataFile() { return dataFiles.files[2]; }
+platform::File& startFile() { return dataFiles.files[4]; }
 
 DataNote dataNote = nullptr;
 
@@ -57,7 +58,6 @@ void finishMoveOutOf(const std::string& path, const std::string& name) {
     if (recovery.outcome == MoveRecovery::Finished) dataNote(name + ": MOVE FINISHED");
     if (recovery.outcome == MoveRecovery::Left) dataNote(name + ": MOVE NOT DONE");
 }
-platform::File& startFile() { return dataFiles.files[4]; }
 
 // After a failed append nextRecord is the end of the open data file as it
 // is: a gathered block that failed took back records appended before it.
