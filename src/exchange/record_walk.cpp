@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kFirstDataRecord = 3;
 
+// What the walks count, made once: the report is told at every record.
+const std::string kRecords = "REC";
+
 bool allSubAccounts(const std::string& list) { return list.size() == 1 && list[0] == '\0'; }
 
 }  // namespace
@@ -33,7 +36,7 @@ WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>&
     const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
     platform::beginWork();
     for (long n = first; n <= last; ++n) {
-        if (progress && !progress("REC", n - 2) && esc == EscDuringWalk::Stops) return WalkEnd::Escaped;
+        if (progress && !progress(kRecords, n - 2) && esc == EscDuringWalk::Stops) return WalkEnd::Escaped;
         // A record that cannot be read has been reported; it is not taken.
         if (readWorkRecord(n) != 0) continue;
         if (!selection.byRecordNumber) {
@@ -61,7 +64,7 @@ void deleteMovedRecords(const std::vector<long>& records, const ProgressReport& 
     platform::beginWork();
     bool whole = true;
     for (long n : records) {
-        if (progress) progress("REC", n - 2);  // nothing stops it
+        if (progress) progress(kRecords, n - 2);  // nothing stops it
         // A record that cannot be read or written has been reported; the
         // journal then stays for the next open to finish.
         if (readWorkRecord(n) != 0) {
