@@ -207,6 +207,17 @@ write_check_lines() {
         > "$2"
 }
 
+# Presses Enter to start a move on screen and prints how long (ms) the
+# journal $1 beside its source stayed: the time its deletion took.
+deletion_ms() {
+    local journal="$1" started
+    keys Enter
+    wait_file_bytes "$journal" 1
+    started=$(now_us)
+    while [ -e "$journal" ]; do :; done
+    echo $(( ($(now_us) - started) / 1000 ))
+}
+
 # After a kill in the deletion of a move out of 7CHECK1.DAT (round $1): the
 # next open of that file finishes it, by quorvale-data in odd rounds (which
 # must say so when a journal was there) and by the program in even ones (an

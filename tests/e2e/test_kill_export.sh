@@ -83,11 +83,7 @@ deleted_records() {
     od -An -v -w64 -tu1 -j128 "$WORK/7CHECK1.DAT" | awk '$1 == 90 && $2 == 0 && $3 == 0 && $4 == 0 { n++ } END { print n + 0 }'
 }
 start_move
-keys Enter
-wait_file_bytes "$JOURNAL" 1
-started=$(now_us)
-while [ -e "$JOURNAL" ]; do :; done
-duration=$(( ($(now_us) - started) / 1000 ))
+duration=$(deletion_ms "$JOURNAL")
 wait_for "iMport data"
 cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "the export with delete differs from the export"
 [ "$(deleted_records)" = $LINES ] || fail "the export with delete deleted $(deleted_records) records"

@@ -86,11 +86,7 @@ done
 # fall within that time from its first moment.
 JOURNAL="$WORK/7CHECK1.JNL"
 start_move
-keys Enter
-wait_file_bytes "$JOURNAL" 1
-started=$(now_us)
-while [ -e "$JOURNAL" ]; do :; done
-duration=$(( ($(now_us) - started) / 1000 ))
+duration=$(deletion_ms "$JOURNAL")
 wait_for "iMport data"
 [ "$(check_files)" = "$LINES $LINES" ] || fail "the whole move did not move every record"
 echo "the deletion of a whole move: $duration ms"
