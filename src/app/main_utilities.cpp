@@ -1,6 +1,4 @@
 // UTILQV7.OVL: the utilities program.
-#include <cstdio>
-#include <exception>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -10,15 +8,13 @@
 int main(int argc, char** argv) {
     // --version and --help are answered before the terminal is taken.
     if (const auto status = qv::answerArguments({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
-    try {
-        // The terminal first: one that cannot be used is refused before
-        // anything else happens.
-        qv::platform::console();
-        qv::startUp();
-        qv::dispatchLoop();
-    } catch (const std::exception& e) {
-        qv::platform::console().suspend();
-        std::fprintf(stderr, "UTILQV7.OVL: %s\n", e.what());
-        return 70;
-    }
+    return qv::runToTheEnd(
+        [] {
+            // The terminal first: one that cannot be used is refused before
+            // anything else happens.
+            qv::platform::console();
+            qv::startUp();
+            qv::dispatchLoop();
+        },
+        std::cerr);
 }

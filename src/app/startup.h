@@ -1,8 +1,10 @@
 // Start-up and the dispatch loop.
 #pragma once
 
-#include <vector>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "screen/builtin_tables.h"
 
@@ -32,6 +34,12 @@ void resetProgramState();
 // Steps 1-11 of start-up (everything before the dispatch loop).
 void startUp();
 [[noreturn]] void dispatchLoop();
+
+// Runs the program (the terminal, startUp, dispatchLoop). Whatever escapes
+// it (an error of the system, a BackToMenu outside the dispatch loop,
+// anything else thrown) ends it the one way out: the terminal restored, one
+// line on err, exit status 70.
+int runToTheEnd(const std::function<void()>& program, std::ostream& err);
 
 // One turn of the dispatch loop (for tests); returns after the function ran.
 void dispatchOnce();

@@ -1,6 +1,8 @@
 #include "exchange/exchange_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "common/numbers.h"
@@ -168,7 +170,21 @@ FieldCheck CheckWritable(bool writable, int k) {
 }
 
 bool ShowProgress(const std::string& what, long number) {
-    PutText(CentreText(kStatusWidth, what + numberText(number)), kStatusRow, kStatusColumn, 2, 1);
+    // Written at every record of a long walk, so made without a string on
+    // the heap: CentreText(kStatusWidth, what + numberText(number)).
+    std::array<char, 2 * kStatusWidth> line;
+    line.fill(' ');
+    std::array<char, kStatusWidth + 24> text;
+    const std::size_t named = std::min(what.size(), static_cast<std::size_t>(kStatusWidth));
+    std::copy_n(what.begin(), named, text.begin());
+    std::size_t length = named;
+    if (number >= 0) text[length++] = ' ';
+    length = static_cast<std::size_t>(std::to_chars(text.data() + length, text.data() + text.size(), number).ptr -
+                                      text.data());
+    const std::size_t shown = std::min(length, static_cast<std::size_t>(kStatusWidth));
+    const std::size_t pad = (kStatusWidth - shown) / 2;
+    std::copy_n(text.begin(), shown, line.begin() + static_cast<std::ptrdiff_t>(pad));
+    PutText(std::string_view(line.data(), shown + 2 * pad), kStatusRow, kStatusColumn, 2, 1);
     return platform::escapeDuringWork();
 }
 

@@ -12,7 +12,8 @@ ScreenBuffer theBuffer;
 std::unique_ptr<ConsoleBackend> theBackend;
 std::deque<std::string> keysSetAside;
 std::chrono::steady_clock::time_point lastWorkPresent;
-constexpr std::chrono::milliseconds kWorkPresentInterval{100};
+unsigned workCalls = 0;
+constexpr unsigned kCallsPerClockLook = 16;
 }  // namespace
 
 ScreenBuffer& screenBuffer() { return theBuffer; }
@@ -39,17 +40,32 @@ std::string readKey(int timeoutMs) {
     return console().readKey(timeoutMs);
 }
 
-void beginWork() { lastWorkPresent = {}; }
-
-void presentDuringWork() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastWorkPresent < kWorkPresentInterval) return;
-    console().present(theBuffer);
-    lastWorkPresent = now;
+void beginWork() {
+    lastWorkPresent = {};
+    workCalls = 0;
 }
 
+namespace {
+
+// Shows the buffer when the interval since the last time has passed; true
+// when it did. Work calls this at every record, so the clock is read only
+// at every kCallsPerClockLook-th call.
+bool presentWhenDue() {
+    const int interval = console().workIntervalMs();
+    if (interval > 0 && workCalls++ % kCallsPerClockLook != 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWorkPresent < std::chrono::milliseconds(interval)) return false;
+    console().present(theBuffer);
+    lastWorkPresent = now;
+    return true;
+}
+
+}  // namespace
+
+void presentDuringWork() { presentWhenDue(); }
+
 bool escapeDuringWork() {
-    presentDuringWork();
+    if (!presentWhenDue()) return false;
     std::string key = console().pollKey();
     if (key.empty()) return false;
     if (key == "\x1b") return true;

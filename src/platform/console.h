@@ -56,6 +56,9 @@ struct ConsoleBackend {
     virtual std::string readKey(int timeoutMs) = 0;
     // A key typed while the program works, without waiting: "" when none.
     virtual std::string pollKey() { return readKey(0); }
+    // During long work the buffer is shown, and the keyboard looked at, at
+    // most this often.
+    virtual int workIntervalMs() const { return 100; }
     // Sounds (or, at 20000 Hz and above, only waits) for ticks / 18.2 s.
     virtual void tone(int frequency, double ticks) = 0;
     virtual ClockTime now() = 0;
@@ -88,9 +91,10 @@ void beginWork();
 void presentDuringWork();
 // A key that escapeDuringWork set aside comes first.
 std::string readKey(int timeoutMs);
-// Long work that the user may stop calls this between blocks: as
-// presentDuringWork, and a key typed meanwhile is looked at. True for Esc;
-// any other key waits for the next readKey.
+// Long work that the user may stop calls this as often as it likes (at
+// each record): as presentDuringWork, and when the buffer was shown a key
+// typed meanwhile is looked at. True for Esc; any other key waits for the
+// next readKey.
 bool escapeDuringWork();
 void tone(int frequency, double ticks);
 ClockTime now();

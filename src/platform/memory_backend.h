@@ -35,6 +35,8 @@ struct MemoryConsole : ConsoleBackend {
     void present(const ScreenBuffer&) override { ++presents; }
     std::string readKey(int timeoutMs) override;
     std::string pollKey() override;
+    // Every look during work happens, so that a test says which one finds a key.
+    int workIntervalMs() const override { return 0; }
     void tone(int frequency, double ticks) override { tones.emplace_back(frequency, ticks); }
     ClockTime now() override { return clock; }
     void suspend() override { ++suspends; }

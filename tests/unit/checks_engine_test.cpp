@@ -168,9 +168,14 @@ TEST_F(ChecksEngine, CommandJobMarksOnlyWhenItEndedWell) {
 
 TEST_F(ChecksEngine, OneCheckAndTheFlagsOfAPage) {
     writeData({{'C', 1, 'N'}, {'C', 1, 'Y'}, {'C', 1, 'N'}});
-    EXPECT_TRUE(printOneCheck(run, 4));
+    EXPECT_EQ(printOneCheck(run, 4, {}), OneCheck::Marked);
     run.hooks.stopAsked = [] { return true; };
-    EXPECT_FALSE(printOneCheck(run, 5)) << "stopped after its first line";
+    EXPECT_EQ(printOneCheck(run, 5, {}), OneCheck::Unmarked) << "stopped after its first line";
+    run.hooks.stopAsked = {};
+    const std::size_t before = readFile("out.prn").size();
+    EXPECT_EQ(printOneCheck(run, 3, [](const record& r) { return r.printMark == 'Y'; }), OneCheck::Refused)
+        << "no longer a check of the list";
+    EXPECT_EQ(readFile("out.prn").size(), before) << "nothing is sent for it";
     EXPECT_EQ(marks(), "NyN");
     // Only records of the file take a flag.
     setPrintFlags({{2, 'Y'}, {3, 'Y'}, {5, 'n'}, {6, 'Y'}});

@@ -17,6 +17,7 @@
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
 #include "checks_test_support.h"
+#include "fault_test_support.h"
 #include "test_support.h"
 
 namespace qv {
@@ -230,6 +231,27 @@ TEST_F(ChecksRuns, PrintOneMarksTheRowAndItsRecord) {
     EXPECT_EQ(screenText(7, 61, 1), "P");
     EXPECT_EQ(marks(), "yNNyN Y");
     EXPECT_EQ(readFile("out.prn").size(), 2 * kPageBytes);
+}
+
+// A program that takes no lock deletes the first check of the list while
+// it is open: "1" on its row prints nothing, says why with a beep, and the
+// page shows what the file holds now.
+TEST_F(ChecksRuns, PrintOneRefusesARecordThatIsNoLongerACheckOfTheList) {
+    test::WatchingConsole& watch = test::installWatchingConsole();
+    console = &watch;
+    writeData(kLedger);
+    watch.trigger = "REC   CHECK   DATE";
+    watch.action = [this] {
+        std::vector<Entry> moved = kLedger;
+        moved[0] = {'Z', 1, 'N', 0, ""};
+        writeData(moved);
+    };
+    console->type("<End>1x");
+    EXPECT_FALSE(ends([] { SelectedCheckPrint(); }));
+    EXPECT_EQ(readFile("out.prn"), "") << "nothing printed";
+    EXPECT_EQ(marks(), "NNNyN Y");
+    EXPECT_NE(std::find(console->tones.begin(), console->tones.end(), std::make_pair(1000, 1.0)), console->tones.end());
+    EXPECT_EQ(screenText(7, 2, 5), "    4") << "the page as the file holds it now";
 }
 
 TEST_F(ChecksRuns, PageUpWritesTheFlagsAndStopsAtTheOldestCheck) {

@@ -303,6 +303,7 @@ TEST_F(ExchangeImport, AMainLineOfAnotherKindDeletesTheParts) {
     writeFile("IN.TXT", lines(file));
     EXPECT_EQ(run(ImportData, importKeys()), "waiting");
     EXPECT_EQ(dialogText(), "Data error in input record 4:  SPLIT REC ERROR, RECS DELETED");
+    EXPECT_NE(platform::screenRow(25).find("LINE 4"), std::string::npos) << "row 25 names the line of the dialog";
     EXPECT_EQ(screenText(16, 3, 31), "Enter S to skip and continue or");
     EXPECT_EQ(screenText(17, 3, 32), "press Esc to dump data and exit.");
     for (const record& r : stored()) EXPECT_EQ(r.kind, 'Z');

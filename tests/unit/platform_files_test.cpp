@@ -587,6 +587,42 @@ TEST_F(PlatformFiles, PrinterCommandFailuresDoNotEndTheProgram) {
     EXPECT_EQ(openFile(p, "PRN", OpenMode::Output), 68);
 }
 
+// A printer command that does not take its input, or never ends: the waits
+// ask keepWaiting, and its "stop" ends the command with all its shell
+// started (the pid file's process is gone), as kStopped.
+TEST_F(PlatformFiles, APrinterCommandThatNeverEndsCanBeStopped) {
+    struct Case {
+        const char* what;
+        const char* command;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {"never reads", "|echo $$ > pid; exec sleep 600", 1024 * 1024},
+        {"reads, then never ends", "|cat > /dev/null; sleep 600 & echo $! > pid; wait", 1024},
+    };
+    for (const Case& c : cases) {
+        fs::remove("pid");
+        setenv("QV7LPT1", c.command, 1);
+        File p;
+        ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0) << c.what;
+        int asked = 0;
+        p.keepWaiting = [&] { return ++asked < 3; };
+        const int written = writeText(p, std::string(c.sent, 'x'));
+        EXPECT_EQ(closeFile(p), kStopped) << c.what;
+        EXPECT_EQ(written == kStopped, c.sent > 64 * 1024) << c.what << ": stopped in the write";
+        EXPECT_EQ(asked, 3) << c.what;
+        // An orphan that was ended stays a zombie until its new parent reaps it.
+        const std::string left = "/proc/" + readFile("pid").substr(0, readFile("pid").find('\n')) + "/stat";
+        auto running = [&] {
+            const std::string stat = readFile(left);
+            const std::size_t close = stat.rfind(')');
+            return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+        };
+        for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(running()) << c.what << ": what the command started is gone";
+    }
+}
+
 // What a printer command says on its standard error is kept for a failure:
 // its first line with text, with the error of how it ended. Its exit status
 // decides over the input it left unread; a success says nothing.
