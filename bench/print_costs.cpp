@@ -28,6 +28,7 @@
 #include "graph/graph_request.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
+#include "platform/pdf_renderer.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -80,7 +81,8 @@ double cpuMilliseconds() {
 
 // The chart printed once to the printer destination in the directory;
 // prints the CPU time it took. A child of the benchmark.
-int printChart(const fs::path& directory, const char* destination) {
+int printChart(const fs::path& renderer, const fs::path& directory, const char* destination) {
+    platform::usePdfRenderer(renderer);
     fs::current_path(directory);
     resetProgramState();
     platform::installMemoryConsole().clock = {1992, 1, 15, 10, 0, 0};
@@ -102,10 +104,10 @@ std::string withoutDate(const std::string& pdf) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--print-chart") == 0) return printChart(argv[2], argv[3]);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path renderer = self.parent_path().parent_path() / "bin" / "quorvale-pdf";
+    if (argc == 4 && std::strcmp(argv[1], "--print-chart") == 0) return printChart(renderer, argv[2], argv[3]);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     char pattern[] = "/tmp/qvprint-XXXXXX";
     const fs::path d = mkdtemp(pattern);
     bench::writeCheckingFile(d / "7CHECK1.DAT", bench::kRecords);
