@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPairs = 7;
+constexpr int kPairs = 21;
 constexpr double kTargetStartRatio = 1.3;
 constexpr double kTargetMemoryAboveKb = 1536;
 
