@@ -8,7 +8,7 @@ TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3
 PACKAGES = $(BUILD_PACKAGES)
 # The programs, the help file and the sample-data tool: all that `make run`
 # and an installation need.
-PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkdata
+PROGRAM_TARGETS = utilqv7 quorvale_data quorvale_pdf standin_main standin_setup helpfile mkdata
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps test-deps check-deps build programs run test bench demo clean
@@ -83,7 +83,9 @@ clean:
 # ---- installation ------------------------------------------------------------
 # The programs and the help file in PREFIX/lib/quorvale/, the launcher in
 # PREFIX/bin/ (it finds the programs beside itself, so DESTDIR staging works)
-# beside the data reports quorvale-data, and the manual pages. `install`
+# beside the data reports quorvale-data and the PDF renderer quorvale-pdf
+# (which UTILQV7.OVL finds in ../../bin/ from its own directory), and the
+# manual pages. `install`
 # builds a Release build of the programs alone in INSTALL_BUILD with what is
 # installed (it never installs packages; INSTALL_CMAKE_FLAGS are added to its
 # configuration); `install-files` copies what BUILD holds. The programs are
@@ -108,15 +110,15 @@ install-files:
 	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/UTILQV7.OVL $(BUILD)/bin/QUORVALE.EXE $(BUILD)/bin/SETUPQV7.OVL "$(LIBDIR)/"
 	install -m 644 $(BUILD)/bin/QUORVALE.HLP "$(LIBDIR)/"
 	install -m 755 tools/quorvale "$(BINDIR)/quorvale"
-	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/quorvale-data "$(BINDIR)/quorvale-data"
-	install -m 644 man/quorvale.1 "$(MAN1DIR)/quorvale.1"
-	install -m 644 man/quorvale-data.1 "$(MAN1DIR)/quorvale-data.1"
+	install -m 755 $(INSTALL_STRIP) $(BUILD)/bin/quorvale-data $(BUILD)/bin/quorvale-pdf "$(BINDIR)/"
+	install -m 644 man/quorvale.1 man/quorvale-data.1 man/quorvale-pdf.1 "$(MAN1DIR)/"
 	install -m 644 LICENSE README.md "$(DOCDIR)/"
 
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
 	-rmdir "$(LIBDIR)"
-	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
+	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(BINDIR)/quorvale-pdf"
+	rm -f "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1" "$(MAN1DIR)/quorvale-pdf.1"
 	rm -f "$(DOCDIR)/LICENSE" "$(DOCDIR)/README.md"
 	-rmdir "$(DOCDIR)"
 
