@@ -2,7 +2,7 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What building and running needs, and what only the tests need.
-BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
+BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev \
                  fonts-dejavu-core
 TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger python3
 PACKAGES = $(BUILD_PACKAGES)
