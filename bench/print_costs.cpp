@@ -36,9 +36,9 @@ using namespace qv;
 namespace {
 
 constexpr int kPairs = 7;
-// What the first PDF of a chart cost while the renderer ran inside the
-// program (commit 98717b8 on the machine of docs/performance.md).
-constexpr double kTargetMs = 16;
+// What the first PDF of a chart cost in this benchmark while the renderer
+// ran inside the program (commit 98717b8, docs/performance.md).
+constexpr double kTargetMs = 8.1;
 
 GraphPlot plot(const char* group, const char* kinds, char style) {
     GraphPlot p;
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             alone.push_back(programMs);
         }
         char target[128];
-        std::snprintf(target, sizeof target, "at most %.0f ms, the first PDF with the renderer inside the program",
+        std::snprintf(target, sizeof target, "at most %.1f ms, the first PDF with the renderer inside the program",
                       kTargetMs);
         if (!same) {
             std::printf("first PDF of a chart: no figure (no document, or not the renderer's)\n");
