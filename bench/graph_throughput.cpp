@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench_graph.h"
 #include "bench_support.h"
 #include "data/data_files.h"
 #include "data/record.h"
@@ -34,36 +35,6 @@ using namespace qv;
 
 constexpr int kRuns = 9;
 constexpr double kTargetSecondToFirst = 0.2;
-
-GraphPlot plot(const char* group, const char* kinds, char style) {
-    GraphPlot p;
-    p.group = group;
-    p.groupNumber = p.group == "E" ? 0 : std::atoi(group);
-    p.kinds = kinds;
-    p.colour = "15";
-    p.style = style;
-    return p;
-}
-
-// Months over the whole file, every sub-account: the entire account's
-// checks, deposits and withdrawals, and group 3's checks, cash purchases and
-// monthly budget (the floor's arguments say the same).
-GraphRequest benchRequest() {
-    GraphRequest r;
-    r.kind = &checkingGraph();
-    r.unit = 'M';
-    r.rolling = 0;
-    r.start = {1, 1, 89};
-    r.end = {12, 31, 91};
-    r.account = 1;
-    r.selection = std::string(1, '\0');
-    r.diskFile = "BENCH   ";
-    r.device = "SCRN:";
-    r.plotCount = 2;
-    r.plots[0] = plot("E", "CDW", 'A');
-    r.plots[1] = plot("3", "MCP", 'B');
-    return r;
-}
 
 double cpuMilliseconds() {
     timespec t{};
@@ -115,7 +86,7 @@ int main() {
     platform::installMemoryConsole().clock = {1992, 1, 15, 10, 0, 0};
     bench::writeCheckingFile("7CHECK1.DAT", bench::kRecords);
 
-    const GraphRequest request = benchRequest();
+    const GraphRequest request = bench::benchGraphRequest();
     auto openFile = [] {
         if (!openDataFile(1, 1)) std::exit(1);
     };

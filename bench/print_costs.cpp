@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench_graph.h"
 #include "bench_support.h"
 #include "data/data_files.h"
 #include "graph/graph_chart.h"
@@ -40,31 +41,12 @@ constexpr int kPairs = 7;
 // ran inside the program (commit 98717b8, docs/performance.md).
 constexpr double kTargetMs = 8.1;
 
-GraphPlot plot(const char* group, const char* kinds, char style) {
-    GraphPlot p;
-    p.group = group;
-    p.groupNumber = p.group == "E" ? 0 : std::atoi(group);
-    p.kinds = kinds;
-    p.colour = "15";
-    p.style = style;
-    return p;
-}
-
+// The graph benchmarks' chart, to the printer.
 GraphRequest chartRequest() {
-    GraphRequest r;
-    r.kind = &checkingGraph();
-    r.unit = 'M';
-    r.rolling = 0;
-    r.start = {1, 1, 89};
-    r.end = {12, 31, 91};
+    GraphRequest r = bench::benchGraphRequest();
     r.output = 'P';
     r.device = "PRN";
     r.diskFile = "        ";
-    r.account = 1;
-    r.selection = std::string(1, '\0');
-    r.plotCount = 2;
-    r.plots[0] = plot("E", "CDW", 'A');
-    r.plots[1] = plot("3", "MCP", 'B');
     return r;
 }
 
