@@ -1,14 +1,24 @@
 // UTILQV7.OVL: the utilities program.
-#include <iostream>
+#include <cstdio>
+#include <sstream>
 
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
-    // --version and --help are answered before the terminal is taken.
-    if (const auto status = qv::answerArguments({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
-    return qv::runToTheEnd(
+    // --version and --help are answered before the terminal is taken. The
+    // standard streams are not used otherwise: making them would cost every
+    // start.
+    if (argc > 1) {
+        std::ostringstream out, err;
+        const auto status = qv::answerArguments({argv + 1, argv + argc}, out, err);
+        std::fputs(out.str().c_str(), stdout);
+        std::fputs(err.str().c_str(), stderr);
+        return status.value_or(2);
+    }
+    std::string said;
+    const int status = qv::runToTheEnd(
         [] {
             // The terminal first: one that cannot be used is refused before
             // anything else happens.
@@ -16,5 +26,7 @@ int main(int argc, char** argv) {
             qv::startUp();
             qv::dispatchLoop();
         },
-        std::cerr);
+        said);
+    std::fputs(said.c_str(), stderr);
+    return status;
 }

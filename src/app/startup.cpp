@@ -232,7 +232,7 @@ void dispatchLoop() {
     }
 }
 
-int runToTheEnd(const std::function<void()>& program, std::ostream& err) {
+int runToTheEnd(const std::function<void()>& program, std::string& said) {
     std::string why;
     try {
         program();
@@ -245,7 +245,7 @@ int runToTheEnd(const std::function<void()>& program, std::ostream& err) {
         why = "an unexpected error";
     }
     platform::console().suspend();
-    err << "UTILQV7.OVL: " << why << "\n";
+    said = "UTILQV7.OVL: " + why + "\n";
     return 70;
 }
 

@@ -38,8 +38,9 @@ void startUp();
 // Runs the program (the terminal, startUp, dispatchLoop). Whatever escapes
 // it (an error of the system, a BackToMenu outside the dispatch loop,
 // anything else thrown) ends it the one way out: the terminal restored, one
-// line on err, exit status 70.
-int runToTheEnd(const std::function<void()>& program, std::ostream& err);
+// line in `said` (for standard error), exit status 70. A string rather than
+// a stream, so that no start pays for making the standard streams.
+int runToTheEnd(const std::function<void()>& program, std::string& said);
 
 // One turn of the dispatch loop (for tests); returns after the function ran.
 void dispatchOnce();

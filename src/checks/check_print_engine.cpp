@@ -319,27 +319,29 @@ bool sendCheck(CheckRun& run, bool test) {
     std::optional<PrintingBox> box;
     box.emplace(run);
 
+    // The page goes to the printer in one write. Only what precedes the
+    // first line with text of the run goes before the alignment warning, so
+    // that the paper stands where the check begins while the user aligns it.
     const std::vector<std::string> page = composeCheckPage(run.format, memo, test);
-    std::size_t sent = 0;
-    bool stopped = false;
+    std::string bytes;
+    bool sent = true;
     for (const std::string& line : page) {
-        if (!send(run, "\r\n", kLocationPrintLine)) break;
+        bytes += "\r\n";
         if (!alignmentPromptShown() && line.find_first_not_of(' ') != std::string::npos) {
             setAlignmentPromptShown(true);
+            sent = send(run, bytes, kLocationPrintLine);
+            bytes.clear();
+            if (!sent) break;
             call(run.hooks.alignmentWarning);
         }
-        if (!send(run, platform::utf8(line.substr(0, static_cast<std::size_t>(lineWidth))), kLocationPrintLine)) break;
-        ++sent;
-        if (run.hooks.stopAsked && run.hooks.stopAsked()) {
-            stopped = true;
-            break;
-        }
+        bytes += platform::utf8(std::string_view(line).substr(0, static_cast<std::size_t>(lineWidth)));
     }
+    sent = sent && send(run, bytes, kLocationPrintLine);
+    // Esc typed while the check printed ends the run after it.
+    const bool stopped = sent && run.hooks.stopAsked && run.hooks.stopAsked();
     // Only a check sent whole counts as printed (a printer command must
-    // have taken it, and is to end its job well); a stop asked after its last
-    // line still ends the run.
-    const bool whole = sent == page.size() &&
-                       printerStep(run, kLocationPrintLine, [&] { return platform::syncFile(run.printer); });
+    // have taken it, and is to end its job well).
+    const bool whole = sent && printerStep(run, kLocationPrintLine, [&] { return platform::syncFile(run.printer); });
     if (whole && !test) {
         if (run.printer.printsAsOneJob()) {
             run.heldMarks.push_back(run.recordNumber);

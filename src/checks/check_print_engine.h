@@ -36,7 +36,7 @@ struct CheckRunHooks {
     std::function<void()> printingShown;     // a check is about to be sent
     std::function<void()> printingDone;      // it was sent (whole or not)
     std::function<void()> alignmentWarning;  // once a run, before its first line with text
-    std::function<bool()> stopAsked;         // after each line: true ends the page and the run
+    std::function<bool()> stopAsked;         // after each check is sent: true ends the run
     std::function<void()> screenSeen;        // before waiting on the printer
     // Asked now and then while a printer command still has the job (it has
     // not taken all of it, or not ended): false stops the command, and

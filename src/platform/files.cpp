@@ -21,8 +21,7 @@
 
 #include "platform/console.h"
 #include "platform/path_errors.h"
-#include "platform/pdf_output.h"
-#include "platform/print_pages.h"
+#include "platform/pdf_renderer.h"
 
 namespace qv::platform {
 
@@ -270,8 +269,8 @@ int writeToCommand(File& file, std::string_view bytes) {
     return fault;
 }
 
-// The first line with text (not blanks only) among the first bytes that the
-// printer command wrote to its standard error.
+}  // namespace
+
 std::string firstLineWithText(int fd) {
     constexpr std::size_t kLooked = 4096;
     std::string said(kLooked, '\0');
@@ -290,6 +289,8 @@ std::string firstLineWithText(int fd) {
     }
     return {};
 }
+
+namespace {
 
 // Waits until the printer command has read what was sent to it. A command
 // that ends first has not printed the rest: 57, as a faulty device.
@@ -351,13 +352,13 @@ int createFreeName(const std::string& path, std::string& name, int& fd) {
     return errorNumberOf(EEXIST);
 }
 
-// Renders the collected output and sends the document on: into a new file
-// (its name in `written`), or to a printer command that the file then holds
-// as any printer command, for closeFile to wait for.
-int finishPdfDocument(File& file, std::string& written) {
-    const PageGeometry geometry = pageGeometry(std::getenv("QV7PDF_PAPER"), std::getenv("QV7PDF_OFFSET"));
+// Renders the collected output (pdf_renderer) and sends the document on:
+// into a new file (its name in `written`), or to a printer command that the
+// file then holds as any printer command, for closeFile to wait for. A
+// renderer that failed says why in `said`.
+int finishPdfDocument(File& file, std::string& written, std::string& said) {
     std::string document;
-    if (const int error = renderPdf(layOutPages(file.pdfBytes, geometry), geometry, document); error != 0) return error;
+    if (const int error = renderPdfDocument(file.pdfBytes, document, said); error != 0) return error;
     file.pdfBytes.clear();
     if (file.pdfTarget[0] == '|') {
         if (const int error = startPrinterCommand(file, file.pdfTarget.substr(1)); error != 0) return error;
@@ -969,7 +970,7 @@ int closeFile(File& file, std::string& commandMessage, std::string& written) {
     commandMessage.clear();
     written.clear();
     if (file.pdf) {
-        const int error = finishPdfDocument(file, written);
+        const int error = finishPdfDocument(file, written, commandMessage);
         if (error != 0 || file.pipePid <= 0) {
             if (file.fd >= 0) ::close(file.fd);
             if (file.messageFd >= 0) ::close(file.messageFd);

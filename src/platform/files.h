@@ -126,13 +126,20 @@ int closeFile(File& file);
 // line with text that it wrote to its standard error (empty when it wrote
 // none, and whenever the close succeeds).
 int closeFile(File& file, std::string& commandMessage);
-// As closeFile; a PDF document is rendered (pdf_output) and written to its
-// file or given to its command. Its file never replaces another: when the
-// name is taken, the document goes to the first free name with -2, -3, ...
-// before the extension, and `written` is the name used (empty for anything
-// else, and when the close failed). The paper is QV7PDF_PAPER (a4, or
-// Letter) and QV7PDF_OFFSET ("x,y" in points) moves every page.
+// As closeFile; a PDF document is rendered (by the renderer program, see
+// pdf_renderer) and written to its file or given to its command. Its file
+// never replaces another: when the name is taken, the document goes to the
+// first free name with -2, -3, ... before the extension, and `written` is
+// the name used (empty for anything else, and when the close failed). The
+// paper is QV7PDF_PAPER (a4, or Letter) and QV7PDF_OFFSET ("x,y" in points)
+// moves every page. A renderer that failed or could not be started is 57,
+// with what it said (or why it did not start) in commandMessage.
 int closeFile(File& file, std::string& commandMessage, std::string& written);
+
+// The first line with text (not blanks only) among the first bytes of the
+// open file: what a printer command or the renderer wrote to its standard
+// error.
+std::string firstLineWithText(int fd);
 
 // Staged output: puts the whole file on the disk and gives it its name in
 // one step, replacing the old file. Devices, and names of anything but an

@@ -671,17 +671,29 @@ private:
             shownStyle_ = CursorShape::Hidden;
         }
         waitForSize();
+        bool changed = fullRedraw_;
         if (fullRedraw_) {
             werase(stdscr);
             clearok(stdscr, TRUE);
         }
         for (int i = 0; i < kCells; ++i) {
             const Cell& cell = last_.cells[static_cast<std::size_t>(i)];
-            if (fullRedraw_ || !(cell == shown_[static_cast<std::size_t>(i)]))
+            if (fullRedraw_ || !(cell == shown_[static_cast<std::size_t>(i)])) {
                 putCell(i / kColumns, i % kColumns, cell);
+                changed = true;
+            }
         }
         shown_ = last_.cells;
         fullRedraw_ = false;
+        // Nothing to send: a refresh would only look at the keyboard and set
+        // the stop signal's disposition twice, on every push during long work.
+        const bool cursorMoved = last_.cursor != shownCursor_.cursor ||
+                                 (last_.cursor != CursorShape::Hidden && (last_.cursorRow != shownCursor_.cursorRow ||
+                                                                          last_.cursorColumn != shownCursor_.cursorColumn));
+        if (!changed && !cursorMoved) return;
+        shownCursor_.cursor = last_.cursor;
+        shownCursor_.cursorRow = last_.cursorRow;
+        shownCursor_.cursorColumn = last_.cursorColumn;
         if (last_.cursor == CursorShape::Hidden) {
             setCursor(CursorShape::Hidden);
             leaveok(stdscr, TRUE);
@@ -747,6 +759,11 @@ private:
     int quickFailures_ = 0;
     ScreenBuffer last_;
     std::array<Cell, kCells> shown_{};
+    // The cursor as it was last refreshed.
+    struct {
+        CursorShape cursor = CursorShape::Hidden;
+        int cursorRow = 0, cursorColumn = 0;
+    } shownCursor_;
     std::array<Style, 256> styles_{};
 };
 

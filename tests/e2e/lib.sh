@@ -23,7 +23,7 @@ fail() {
 
 # Lays out the programs and a configuration with empty paths.
 install_programs() {
-    cp "$BIN"/UTILQV7.OVL "$BIN"/QUORVALE.EXE "$BIN"/SETUPQV7.OVL "$WORK"/
+    cp "$BIN"/UTILQV7.OVL "$BIN"/QUORVALE.EXE "$BIN"/SETUPQV7.OVL "$BIN"/quorvale-pdf "$WORK"/
     [ -f "$BIN"/QUORVALE.HLP ] && cp "$BIN"/QUORVALE.HLP "$WORK"/ || true
     printf '"","","1:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r\n' \
         > "$WORK/CONFIG.QV7"

@@ -46,7 +46,7 @@ wait_for "iMport data"
 mv "$WORK/OUT.TXT" "$WORK/whole"
 echo "the writing of a whole export: $duration ms"
 
-listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
+listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|quorvale-pdf|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
 older=0
 for round in 1 2 3 4 5 6; do
     cp "$WORK/older" "$WORK/OUT.TXT"

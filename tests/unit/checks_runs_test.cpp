@@ -78,10 +78,11 @@ struct ChecksRuns : test::ProgramFixture {
     void noKeys(int n) {
         for (int i = 0; i < n; ++i) console->keys.push_back("");
     }
-    // Keys for k checks printed: the alignment warning, then the line polls.
+    // Keys for k checks printed: the alignment warning, then the look at the
+    // keyboard after each check.
     void printing(int checks, bool first = true) {
         if (first && checks > 0) console->type("x");
-        noKeys(33 * checks);
+        noKeys(checks);
     }
     std::size_t pagesPrinted() { return readFile("out.prn").size() / kPageBytes; }
     template <class Run>
@@ -147,12 +148,11 @@ TEST_F(ChecksRuns, BatchRefusesAnAccountOutsideOneToSixteen) {
 TEST_F(ChecksRuns, BatchEscDuringPrintingEndsTheRun) {
     writeData(kLedger);
     console->type("8<Enter>9<End>x");
-    noKeys(33 + 4);
-    console->type("<Esc>");  // after the fifth line of the second check
+    console->type("<Esc>");  // typed while the first check prints
     console->type("<Esc>");  // the form
     EXPECT_TRUE(ends([] { BatchCheckPrint(); }));
-    EXPECT_EQ(marks(), "NNNyNyY");  // record 8 printed, record 9 interrupted
-    EXPECT_EQ(readFile("out.prn").size(), kPageBytes + 5 * 82);
+    EXPECT_EQ(marks(), "NNNyNyY");  // record 8 printed, record 9 not sent
+    EXPECT_EQ(readFile("out.prn").size(), kPageBytes);
 }
 
 TEST_F(ChecksRuns, TestPrintUsesTheMadeUpCheckAndLoopsToItsForm) {

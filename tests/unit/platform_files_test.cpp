@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
+#include "platform/pdf_renderer.h"
 #include "test_support.h"
 
 namespace qv::platform {
@@ -706,6 +707,70 @@ TEST_F(PlatformFiles, PdfPrinterDestinations) {
     }
     EXPECT_EQ(readFile("out/piped.pdf").substr(0, 5), "%PDF-");
     EXPECT_FALSE(fs::exists("LPT1.PRN"));
+}
+
+// The renderer beside the program, else in the bin directory of an
+// installation (PREFIX/lib/quorvale beside PREFIX/bin); one that may not be
+// run does not count, and without any the one beside is named.
+TEST_F(PlatformFiles, PdfRendererIsFoundBesideTheProgramOrInTheInstallation) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, mode_t>> renderers;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"beside", {{"lib/quorvale/quorvale-pdf", 0755}, {"bin/quorvale-pdf", 0755}}, "lib/quorvale/quorvale-pdf"},
+        {"installed", {{"bin/quorvale-pdf", 0755}}, "bin/quorvale-pdf"},
+        {"beside, not runnable", {{"lib/quorvale/quorvale-pdf", 0644}, {"bin/quorvale-pdf", 0755}}, "bin/quorvale-pdf"},
+        {"none", {}, "lib/quorvale/quorvale-pdf"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("tree");
+        fs::create_directories("tree/lib/quorvale");
+        fs::create_directories("tree/bin");
+        for (const auto& [path, mode] : c.renderers) {
+            writeFile(std::string("tree/") + path, "#!/bin/sh\n");
+            ::chmod((std::string("tree/") + path).c_str(), mode);
+        }
+        const std::string root = (fs::current_path() / "tree").string();
+        EXPECT_EQ(findPdfRenderer(root + "/lib/quorvale"), root + "/" + c.found) << c.what;
+    }
+}
+
+// A renderer that cannot be started, or fails, is the device fault with
+// why; nothing is written, and the next document is made again.
+TEST_F(PlatformFiles, PdfRendererThatFailsIsADeviceFault) {
+    struct Case {
+        const char* renderer;
+        const char* said;
+    };
+    writeFile("failing", "#!/bin/sh\ncat > /dev/null; echo 'quorvale-pdf: no font' >&2; exit 1\n");
+    ::chmod("failing", 0755);
+    writeFile("silent", "#!/bin/sh\nexit 0\n");
+    ::chmod("silent", 0755);
+    const Case cases[] = {
+        {"no-such-directory/quorvale-pdf", "quorvale-pdf: No such file or directory"},
+        {"failing", "quorvale-pdf: no font"},
+        {"silent", "quorvale-pdf made no document"},
+    };
+    setenv("QV7LPT1", "pdf:out.pdf", 1);
+    for (const Case& c : cases) {
+        usePdfRenderer((fs::current_path() / c.renderer).string());
+        File p;
+        ASSERT_EQ(openFile(p, "LPT1:", OpenMode::Append), 0);
+        EXPECT_EQ(writeText(p, std::string(100000, 'x')), 0);
+        std::string said, written;
+        EXPECT_EQ(closeFile(p, said, written), kIoError) << c.renderer;
+        EXPECT_EQ(said, c.said) << c.renderer;
+        EXPECT_EQ(written, "") << c.renderer;
+        EXPECT_FALSE(fs::exists("out.pdf")) << c.renderer;
+    }
+    usePdfRenderer(QV_PDF_RENDERER);
+    File p;
+    ASSERT_EQ(openFile(p, "LPT1:", OpenMode::Append), 0);
+    std::string said, written;
+    EXPECT_EQ(closeFile(p, said, written), 0);
+    EXPECT_EQ(written, "out.pdf");
 }
 
 // A command that writes a megabyte to its standard error before it reads

@@ -176,15 +176,15 @@ TEST_F(StartupTest, EverythingThatEscapesEndsTheSameWay) {
         {"anything else", [] { throw 42; }, "UTILQV7.OVL: an unexpected error\n"},
     };
     for (const Case& c : cases) {
-        std::ostringstream err;
+        std::string said;
         const int suspends = console->suspends;
-        EXPECT_EQ(runToTheEnd(c.program, err), 70) << c.what;
-        EXPECT_EQ(err.str(), c.line) << c.what;
+        EXPECT_EQ(runToTheEnd(c.program, said), 70) << c.what;
+        EXPECT_EQ(said, c.line) << c.what;
         EXPECT_EQ(console->suspends, suspends + 1) << c.what << ": the terminal is handed back";
     }
-    std::ostringstream err;
-    EXPECT_EQ(runToTheEnd([] {}, err), 0);
-    EXPECT_EQ(err.str(), "");
+    std::string said;
+    EXPECT_EQ(runToTheEnd([] {}, said), 0);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace
