@@ -70,6 +70,6 @@ int main() {
     } catch (const std::exception& e) {
         qv::platform::console().suspend();
         std::fprintf(stderr, "%s: %s\n", QV_STANDIN_NAME, e.what());
-        return 70;
+        return qv::kInternalFaultStatus;
     }
 }

@@ -21,6 +21,7 @@
 #include "graph/graph_request.h"
 #include "graph/graph_setup.h"
 #include "platform/console.h"
+#include "platform/error_numbers.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
@@ -153,7 +154,7 @@ void startUp() {
 
     std::string qv7 = platform::getEnvironment("QV7");
     if (qv7.empty()) {
-        trapError(157, kLocationQv7);
+        trapError(platform::kImproperInstallation, kLocationQv7);
     } else if (std::string_view("SDF").find(qv7[0]) != std::string_view::npos) {
         settings.screenMode = qv7.substr(0, 1);
         dispatch.pendingCode = qv7.size() >= 2 ? qv7.substr(qv7.size() - 2) : std::string();
@@ -246,7 +247,7 @@ int runToTheEnd(const std::function<void()>& program, std::string& said) {
     }
     platform::console().suspend();
     said = "UTILQV7.OVL: " + why + "\n";
-    return 70;
+    return kInternalFaultStatus;
 }
 
 }  // namespace qv

@@ -36,7 +36,6 @@ constexpr int kLocationReadData = 2106;
 constexpr int kLocationWriteData = 2107;
 
 constexpr int kFirstDataRecord = 3;
-constexpr int kBadRecordNumber = 63;
 constexpr double kBalanceCeiling = 99999999.99;
 
 const std::string kBlankDate(8, ' ');
@@ -203,7 +202,7 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         const ExclusiveLock lock(startFile(), kLocationWriteStart);
         if (lock.error == 0) {
             attempt(kLocationWriteStart, [&] {
-                if (recordNumber < 1) return kBadRecordNumber;
+                if (recordNumber < 1) return platform::kBadFileData;
                 return platform::writeRecord(startFile(), recordNumber, image);
             });
         }
@@ -245,7 +244,7 @@ StartValues startValuesOf(std::string_view image, int& month) {
 int readWorkRecord(long recordNumber) {
     static std::string image;  // kept, so that a walk allocates nothing per record
     const int error = attempt(kLocationReadData, [&] {
-        if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        if (recordNumber < kFirstDataRecord) return platform::kBadFileData;
         return platform::readRecord(dataFile(), recordNumber, image);
     });
     if (error == 0) decodeRecord(image, dataFiles.workRecord);
@@ -254,7 +253,7 @@ int readWorkRecord(long recordNumber) {
 
 int readDataRecords(long firstRecord, long count, std::string& images) {
     return attempt(kLocationReadData, [&] {
-        if (firstRecord < kFirstDataRecord) return kBadRecordNumber;
+        if (firstRecord < kFirstDataRecord) return platform::kBadFileData;
         return platform::readRecords(dataFile(), firstRecord, count, images);
     });
 }
@@ -265,16 +264,16 @@ namespace {
 // it was opened (while a message waited for a key). A record written in
 // place must still be whole in the file, and an append must follow its last
 // whole record; otherwise the write would leave records of zeros, or go to
-// no file at all: 63. A lock taken for this write has just looked at the
+// no file at all: kBadFileData. A lock taken for this write has just looked at the
 // disk; under a function's own lock no other copy changes the file, and
 // each block of gathered appends looks at the disk as it is written.
 int changedUnderneath(long recordNumber, bool append, bool lockedNow) {
     long long length = 0;
     if (platform::fileLength(dataFile(), length) != 0) return 0;  // the write reports it
-    if (lockedNow && !platform::fileStillNamed(dataFile())) return kBadRecordNumber;
+    if (lockedNow && !platform::fileStillNamed(dataFile())) return platform::kBadFileData;
     const long whole = static_cast<long>(length / kRecordLength);
     const bool fits = append ? recordNumber == std::max<long>(whole, kFirstDataRecord - 1) + 1 : recordNumber <= whole;
-    return fits ? 0 : kBadRecordNumber;
+    return fits ? 0 : platform::kBadFileData;
 }
 
 int writeDataRecord(long recordNumber, bool append) {
@@ -283,7 +282,7 @@ int writeDataRecord(long recordNumber, bool append) {
     const ExclusiveLock lock(dataFile(), kLocationWriteData);
     if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
-        if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        if (recordNumber < kFirstDataRecord) return platform::kBadFileData;
         if (const int changed = changedUnderneath(recordNumber, append, lock.takenNow())) return changed;
         return platform::writeRecord(dataFile(), recordNumber, image);
     });

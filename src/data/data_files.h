@@ -156,8 +156,8 @@ StartValues startValuesOf(std::string_view image, int& month);
 // and are refused. They return the system's error number, 0 on success.
 // A write in place needs the record whole in the file as it is now, an
 // append needs nextRecord right after its last whole record: a file that
-// another program cut short or deleted meanwhile gives 63. A write outside
-// an exclusive DataFileLock locks the file for that write (55 when another
+// another program cut short or deleted meanwhile gives kBadFileData. A write outside
+// an exclusive DataFileLock locks the file for that write (kFileInUse when another
 // program holds it).
 int readWorkRecord(long recordNumber);
 int writeWorkRecord(long recordNumber);

@@ -21,8 +21,6 @@ constexpr int kFormatField = 3;
 constexpr int kInputPathField = 4;
 constexpr int kFileNameField = 5;
 
-constexpr int kNotFound = platform::kNotFound;
-constexpr int kNotAnOrdinaryFile = 64;
 
 void putDialogText(long lineNumber, const std::string& message) {
     PutText("Data error in input record" + numberText(lineNumber) + ":  " + message, 14, 3, 0, 1);
@@ -94,7 +92,7 @@ void ImportData() {
                                   kReceivingAccountField);
         if (check == FieldCheck::Good) {
             const std::string name = trimmedRight(form.fieldText[kFileNameField]);
-            int error = kNotFound;
+            int error = platform::kFileNotFound;
             if (!name.empty()) {
                 // The engine works in the receiving path from the path of the menu.
                 dataPath.reset();
@@ -108,7 +106,7 @@ void ImportData() {
                 platform::closeFile(dataFiles.files[3]);
             }
             // A device or a pipe would be read for ever.
-            check = reportAtField(error == kNotAnOrdinaryFile ? "BAD FILE NAME" : "NONEXISTENT", kFileNameField);
+            check = reportAtField(error == platform::kBadFileName ? "BAD FILE NAME" : "NONEXISTENT", kFileNameField);
         }
         if (check == FieldCheck::Left) return;
     }

@@ -21,7 +21,6 @@ constexpr int kLocationReadImport = 4201;
 constexpr int kLocationLockReceiving = 4202;
 constexpr int kLocationStoreImport = 4203;
 
-constexpr int kPastEnd = 62;
 constexpr int kFirstDataRecord = 3;
 
 constexpr std::size_t kCheckingItems = 12;
@@ -417,7 +416,7 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
                 break;
             }
             const int error = platform::readLine(input, text, callbacks.keepReading);
-            if (error == kPastEnd) break;
+            if (error == platform::kInputPastEnd) break;
             if (error == platform::kStopped) {
                 abandoned = true;
                 break;

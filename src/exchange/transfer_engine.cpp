@@ -16,7 +16,6 @@ constexpr int kLocationWriteDestination = 4303;
 constexpr int kLocationLockDestination = 4304;
 constexpr int kLocationLockSource = 4305;
 
-constexpr int kTooManyRecords = 56;
 
 }  // namespace
 
@@ -66,8 +65,8 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     if (counter + dataFiles.nextRecord > kTransferLimit) {
         takeBack();
         dataPath.reset();
-        trapError(kTooManyRecords, kLocationTooManyRecords);
-        return {ExchangeEnd::Failed, kTooManyRecords};
+        trapError(platform::kTooManyRecords, kLocationTooManyRecords);
+        return {ExchangeEnd::Failed, platform::kTooManyRecords};
     }
     int error = 0;
     WalkEnd walked = WalkEnd::Done;

@@ -17,7 +17,6 @@ namespace {
 constexpr int kLocationOpen = 1301;
 constexpr int kLocationRead = 1302;
 constexpr const char* kConfigName = "CONFIG.QV7";
-constexpr int kFileNotFound = 53;
 
 // Text items longer than this are cut: a damaged file must not hand a
 // megabyte "path" or currency text to the rest of the program.
@@ -78,7 +77,7 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
     attempt(kLocationOpen, [&] {
         const int error = platform::openSmallText(file, kConfigName);
         return error != 0 && error != platform::kBadFileData && messageFor(error).kind != MessageKind::Retry
-                   ? kFileNotFound
+                   ? platform::kFileNotFound
                    : error;
     });
     if (errors.errorLevel >= 3) {

@@ -27,19 +27,12 @@ namespace qv::platform {
 
 namespace {
 
-constexpr int kBadFileMode = 54;
-constexpr int kPastEnd = 62;
-constexpr int kBadRecordNumber = 63;
-constexpr int kBadFileName = 64;
-constexpr int kPathNotFound = 76;
-
 // Sequential input is read in chunks of this size; a line or item longer
 // than the cap keeps its first kMaxLine bytes and the rest is skipped.
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kMaxLine = kMaxLineLength;
 
 constexpr int kDefaultRecordLength = 128;
-constexpr int kReadOnly = 70;
 
 // Random files under a lock are read, and their gathered appends written,
 // in blocks of this size.
@@ -777,48 +770,6 @@ bool gatherRecord(File& file, long long at, std::string_view record, int& error)
 
 }  // namespace
 
-int errorForPath(int errnoValue, const std::string& path) {
-    if (errnoValue == ENOENT) {
-        if (path.empty()) return kBadFileName;
-        return isDirectory(directoryOf(path)) ? kNotFound : kPathNotFound;
-    }
-    return errorNumberOf(errnoValue);
-}
-
-int errorNumberOf(int errnoValue) {
-    switch (errnoValue) {
-        case 0: return 0;
-        case ENOENT: return kNotFound;
-        case ENOTDIR:
-        case ELOOP: return kPathNotFound;
-        case ENAMETOOLONG:
-        case EINVAL:
-        case EILSEQ: return kBadFileName;
-        case EACCES:
-        case EPERM:
-        case ENOEXEC:
-        case EROFS:
-        case ETXTBSY:
-        case EBUSY: return 70;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return 61;
-        case EIO:
-        case EPIPE: return kIoError;
-        case EMFILE:
-        case ENFILE: return 67;
-        case ENXIO:
-        case ENODEV: return kDeviceUnavailable;
-        case EISDIR:
-        case ENOTEMPTY: return 75;
-        case EBADF: return 52;
-        case EEXIST: return 58;
-        case EXDEV: return 74;
-        case ENOMEM: return 7;
-        default: return kIoError;
-    }
-}
-
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength) {
     closeFile(file);
     ignoreWriteSignals();
@@ -882,7 +833,7 @@ int lockFile(File& file, Lock kind) {
         unlockFile(file);
         return 0;
     }
-    if (file.mode != OpenMode::Random && file.fd < 0) return 52;
+    if (file.mode != OpenMode::Random && file.fd < 0) return kBadFileNumber;
     if (file.fd < 0) {
         // Nothing to read in a file that does not exist yet.
         if (kind == Lock::Shared) return 0;
@@ -953,7 +904,7 @@ int openExistingRecords(File& file, const std::string& path, int recordLength) {
     const int error = openFile(file, path, OpenMode::Random, recordLength);
     if (error != 0 || !file.createOnWrite) return error;
     closeFile(file);
-    return kNotFound;
+    return kFileNotFound;
 }
 
 int closeFile(File& file) {
@@ -1017,7 +968,7 @@ int readLine(File& file, std::string& line, const std::function<bool()>& keepGoi
     line.clear();
     if (file.mode != OpenMode::Input || !file.isOpen()) return kBadFileMode;
     int error = 0;
-    if (!haveByte(file, error)) return error ? error : kPastEnd;
+    if (!haveByte(file, error)) return error ? error : kInputPastEnd;
     for (;;) {
         // The text up to the next CR or LF of the chunk, in one piece.
         const char* begin = file.readBuffer.data() + file.readPos;
@@ -1045,7 +996,7 @@ int readItem(File& file, std::string& item) {
     if (file.mode != OpenMode::Input || !file.isOpen()) return kBadFileMode;
     int error = 0;
     while (haveByte(file, error) && (peekByte(file) == ' ' || peekByte(file) == '\t')) ++file.readPos;
-    if (!haveByte(file, error)) return error ? error : kPastEnd;
+    if (!haveByte(file, error)) return error ? error : kInputPastEnd;
 
     if (peekByte(file) == '"') {
         ++file.readPos;
@@ -1094,7 +1045,7 @@ int writeText(File& file, std::string_view bytes) {
         return 0;
     }
     if (file.commandStopped) return kStopped;
-    if (!file.isOpen()) return 52;
+    if (!file.isOpen()) return kBadFileNumber;
     if (file.mode == OpenMode::Input || file.mode == OpenMode::Random) return kBadFileMode;
     const int error = file.pipePid > 0 ? writeToCommand(file, bytes) : writeAll(file.fd, bytes);
     if (error != 0 && error != kStopped && file.printsAsOneJob()) file.commandRefused = true;
@@ -1104,7 +1055,7 @@ int writeText(File& file, std::string_view bytes) {
 int readRecord(File& file, long recordNumber, std::string& bytes) {
     bytes.clear();
     if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
-    if (recordNumber < 1) return kBadRecordNumber;
+    if (recordNumber < 1) return kBadFileData;
     if (file.fd < 0) return 0;  // not created yet: every record is beyond the end
     const std::size_t length = static_cast<std::size_t>(file.recordLength);
     const long long at = static_cast<long long>(recordNumber - 1) * static_cast<long long>(length);
@@ -1142,7 +1093,7 @@ int readRecord(File& file, long recordNumber, std::string& bytes) {
 int readRecords(File& file, long firstRecord, long count, std::string& bytes) {
     bytes.clear();
     if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
-    if (firstRecord < 1 || count < 0) return kBadRecordNumber;
+    if (firstRecord < 1 || count < 0) return kBadFileData;
     if (file.fd < 0 || count == 0) return 0;
     if (const int error = flushRecords(file); error != 0) return error;
     const std::size_t length = static_cast<std::size_t>(file.recordLength);
@@ -1159,9 +1110,9 @@ int readRecords(File& file, long firstRecord, long count, std::string& bytes) {
 
 int writeRecord(File& file, long recordNumber, std::string_view bytes) {
     if (file.mode != OpenMode::Random || !file.isOpen()) return kBadFileMode;
-    if (recordNumber < 1) return kBadRecordNumber;
+    if (recordNumber < 1) return kBadFileData;
     // Opened for reading only: the write would fail as a bad file number.
-    if (file.readOnly) return kReadOnly;
+    if (file.readOnly) return kPermissionDenied;
     if (file.fd < 0) {
         if (injected.openError) return injected.openError;
         int fd = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -1198,7 +1149,7 @@ int flushRecords(File& file) {
     if (::fstat(file.fd, &st) != 0) {
         error = errorNumberOf(errno);
     } else if (st.st_nlink == 0 || static_cast<long long>(st.st_size) != file.diskLength) {
-        error = kBadRecordNumber;
+        error = kBadFileData;
     } else {
         std::size_t written = 0;
         error = writeAllAt(file.fd, file.gathered, static_cast<off_t>(file.gatheredOffset), written);

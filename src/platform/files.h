@@ -1,8 +1,5 @@
 // File access for the rest of the program. Every operating-system failure is
-// returned as the system's error number, mapped once here: 53 file not
-// found, 76 path not found, 64 bad file name, 70 permission denied or
-// read-only, 61 disk full, 57 input/output error, 67 too many open files,
-// 68 device unavailable, 62 reading past the end. 0 means success.
+// returned as the system's error number (error_numbers.h); 0 means success.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::platform {
+#include "platform/error_numbers.h"
 
-int errorNumberOf(int errnoValue);
+namespace qv::platform {
 
 enum class OpenMode {
     Input,   // sequential text input
@@ -22,22 +19,6 @@ enum class OpenMode {
     Random,  // fixed-length records, read and write, created on first write
     Staged,  // sequential output that takes the file's name only at commitFile
 };
-
-// A file held by another program under a lock that this one needs: "file
-// already open" in the system's table, shown in its error box.
-constexpr int kFileInUse = 55;
-// A file that is not there, a device that failed on input or output, and
-// one that is not there.
-constexpr int kNotFound = 53;
-constexpr int kIoError = 57;
-constexpr int kDeviceUnavailable = 68;
-// A file whose bytes this program cannot use: "invalid file data".
-constexpr int kBadFileData = 63;
-
-// Returned by readLine when the caller's keepGoing said stop, and by the
-// waits on a printer command that File::keepWaiting stopped; not an error
-// number of the system.
-constexpr int kStopped = -1;
 
 enum class Lock { None, Shared, Exclusive };
 
@@ -99,8 +80,8 @@ struct File {
 };
 
 // Input and random files must be ordinary files (or links to one): a
-// directory is 75, anything else (a device, a pipe, a socket) 64, so that
-// no read waits for ever or never ends.
+// directory is kPathFileAccess, anything else (a device, a pipe, a socket)
+// kBadFileName, so that no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
 // The program's own small text files (configuration, account names, macro
 // files, check formats) are far below this; one that is larger is damaged.
@@ -111,16 +92,16 @@ constexpr long long kSmallFileLimit = 1024 * 1024;
 // huge file of garbage.
 int openSmallText(File& file, const std::string& path);
 // A random file that only other programs create and this one only reads (a
-// name file): one that does not exist is 53 (76 when its directory is
-// missing) and the file stays closed, instead of a file made at the first
-// write.
+// name file): one that does not exist is kFileNotFound (kPathNotFound when
+// its directory is missing) and the file stays closed, instead of a file
+// made at the first write.
 int openExistingRecords(File& file, const std::string& path, int recordLength);
 // Closing staged output that was not committed leaves the file under its
 // name as it was. A printer command has printed what it was sent only once
 // its input is closed and it has exited with status 0: closing waits for
-// it. It failed with 57 when it ended before it had read everything, exited
-// with another status or was killed; with 68 when the shell did not find it
-// (status 127).
+// it. It failed with kIoError when it ended before it had read everything,
+// exited with another status or was killed; with kDeviceUnavailable when the
+// shell did not find it (status 127).
 int closeFile(File& file);
 // As closeFile; when a printer command failed, commandMessage is the first
 // line with text that it wrote to its standard error (empty when it wrote
@@ -132,8 +113,8 @@ int closeFile(File& file, std::string& commandMessage);
 // first free name with -2, -3, ... before the extension, and `written` is
 // the name used (empty for anything else, and when the close failed). The
 // paper is QV7PDF_PAPER (a4, or Letter) and QV7PDF_OFFSET ("x,y" in points)
-// moves every page. A renderer that failed or could not be started is 57,
-// with what it said (or why it did not start) in commandMessage.
+// moves every page. A renderer that failed or could not be started is
+// kIoError, with what it said (or why it did not start) in commandMessage.
 int closeFile(File& file, std::string& commandMessage, std::string& written);
 
 // The first line with text (not blanks only) among the first bytes of the
@@ -167,7 +148,7 @@ void unlockFile(File& file);
 // error.
 void gatherAppends(File& file);
 // Writes the gathered records. A file that another program cut short,
-// extended or deleted meanwhile gets nothing: 63.
+// extended or deleted meanwhile gets nothing: kBadFileData.
 int flushRecords(File& file);
 
 // Longest line or item that readLine and readItem return: the rest of a
@@ -175,13 +156,13 @@ int flushRecords(File& file);
 constexpr std::size_t kMaxLineLength = 64 * 1024;
 
 // Sequential text input. A line ends at CR LF, a bare LF or a bare CR
-// followed by LF; returns 62 when nothing is left. keepGoing, when given,
+// followed by LF; returns kInputPastEnd when nothing is left. keepGoing, when given,
 // is asked between blocks of input (a long line, the skipped rest of an
 // overlong one); when it says no, readLine returns kStopped.
 int readLine(File& file, std::string& line, const std::function<bool()>& keepGoing = {});
 // Reads one item as the system's text files store them: items separated by
 // commas or line ends, surrounding double quotes removed (a quoted item may
-// hold commas). Returns 62 when nothing is left.
+// hold commas). Returns kInputPastEnd when nothing is left.
 int readItem(File& file, std::string& item);
 bool endOfFile(File& file);
 
@@ -207,7 +188,7 @@ bool fileStillNamed(const File& file);
 
 // Puts what was written to the file onto the disk, for a caller that is
 // about to rely on it (a move deletes its source only after this); a
-// printer command must have read it (57 when the command ended first).
+// printer command must have read it (kIoError when the command ended first).
 int syncFile(File& file);
 // Cuts the file back to a length: undoes records appended by a step that
 // failed half-way.
@@ -246,8 +227,8 @@ int listDirectory(const std::string& path, std::vector<std::string>& names);
 // read-only directory: opens for output or appending, replaceFile and the
 // creation of a random file fail with `error`, and an existing random file
 // opens for reading only.
-void failWriteAfter(int n, int error = 61);
-void failOpenForWrite(int error = 70);
+void failWriteAfter(int n, int error = kDiskFull);
+void failOpenForWrite(int error = kPermissionDenied);
 // gatherLimit(bytes): gathered appends are written in blocks of this size
 // instead of 64 KiB, so that a test sees several blocks; 0 restores it.
 void gatherLimit(std::size_t bytes);
