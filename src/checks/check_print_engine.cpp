@@ -238,7 +238,7 @@ CheckRun::~CheckRun() {
         platform::closeFile(printer);
     } catch (...) {
         // The screen could not be asked meanwhile: the command is stopped.
-        printer.keepWaiting = [] { return false; };
+        printer.command.keepWaiting = [] { return false; };
         platform::closeFile(printer);
     }
 }
@@ -291,7 +291,7 @@ void PreparePrinter(CheckRun& run) {
                             platform::kDeviceUnavailable);
     });
     if (!run.printer.isOpen()) return;
-    run.printer.keepWaiting = run.hooks.jobWait;
+    run.printer.command.keepWaiting = run.hooks.jobWait;
     std::string codes;
     for (int k = kFirstSetupCode; k <= kLastSetupCode; ++k) {
         if (!run.format.present[k]) continue;

@@ -162,17 +162,17 @@ int finishAppends(int location) {
     return error;
 }
 
-bool dataFileWritable() { return dataFile().isOpen() && !dataFile().readOnly; }
+bool dataFileWritable() { return dataFile().isOpen() && !dataFile().records.readOnly; }
 
 bool startFileWritable(int checking) {
     return platform::openFile(startFile(), startFileName(checking), platform::OpenMode::Random, kRecordLength) == 0 &&
-           !startFile().readOnly;
+           !startFile().records.readOnly;
 }
 
 void dropDataFileIfUnused() {
     platform::File& file = dataFile();
     long long length = 0;
-    if (!file.createdHere || platform::fileLength(file, length) != 0 || length != 0) return;
+    if (!file.records.createdHere || platform::fileLength(file, length) != 0 || length != 0) return;
     platform::deleteFile(file.path);
     platform::closeFile(file);
 }

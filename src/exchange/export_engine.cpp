@@ -139,7 +139,7 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
     // Staged output that is not committed leaves an older export as it was;
     // what went straight to a file through a link that led nowhere goes.
     auto abandon = [&] {
-        const bool direct = !output.staged;
+        const bool direct = !output.staged.active;
         platform::closeFile(output);
         if (direct && !isDevice(outputName)) platform::discardOutput(outputName);
     };
@@ -170,8 +170,8 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
     if (error == 0 && !block.empty()) error = platform::writeText(output, block);
     // The source loses records only after they are on the disk. A device or
     // a command keeps nothing the journal could look at again.
-    const bool kept = output.staged;
-    const std::string target = kept ? platform::absolutePath(output.stagedTarget) : std::string();
+    const bool kept = output.staged.active;
+    const std::string target = kept ? platform::absolutePath(output.staged.target) : std::string();
     if (error == 0) error = platform::commitFile(output);
     if (error != 0) {
         // Half an export is no export; the source keeps every record.

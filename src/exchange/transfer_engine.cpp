@@ -58,7 +58,7 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     // file that it created goes again; the source keeps every record.
     auto takeBack = [&] {
         platform::truncateFile(output, originalLength);
-        if (output.createdHere) platform::deleteFile(output.path);
+        if (output.records.createdHere) platform::deleteFile(output.path);
         platform::closeFile(output);
     };
     // The limit again, now that the destination is counted under its lock.

@@ -1,28 +1,8 @@
 #include "platform/error_numbers.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
-#include "platform/path_errors.h"
-
 namespace qv::platform {
-
-namespace {
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 int errorNumberOf(int errnoValue) {
     switch (errnoValue) {
@@ -56,14 +36,6 @@ int errorNumberOf(int errnoValue) {
         case ENOMEM: return kOutOfMemory;
         default: return kIoError;
     }
-}
-
-int errorForPath(int errnoValue, const std::string& path) {
-    if (errnoValue == ENOENT) {
-        if (path.empty()) return kBadFileName;
-        return isDirectory(directoryOf(path)) ? kFileNotFound : kPathNotFound;
-    }
-    return errorNumberOf(errnoValue);
 }
 
 std::string errorText(int errorNumber) {

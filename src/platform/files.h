@@ -22,48 +22,66 @@ enum class OpenMode {
 
 enum class Lock { None, Shared, Exclusive };
 
-// An open file. Output to the device names "SCRN:", "PRN" and "LPT1:" to
-// "LPT3:" goes to the screen or to the printer destination (QV7LPTn). A
-// destination "pdf:FILE" or "pdf:|command" collects the output and renders
-// it as one PDF document when the file is closed.
-struct File {
-    int fd = -1;
-    OpenMode mode = OpenMode::Input;
-    int recordLength = 0;
-    std::string path;
-    bool isScreen = false;
-    int pipePid = -1;          // printer command receiving the output
-    int messageFd = -1;        // what the printer command writes to its standard error
-    bool commandRefused = false;  // a write found the printer command no longer reading
-    // Asked about every 100 ms while the program waits on a printer command
-    // (for it to take more, to read what it was sent, or to exit): false
-    // stops the command (its process group ends), and what waited returns
+// The kinds of file, each with a source of its own: the screen device
+// (screen_device.cpp), a printer destination (a printer file or a printer
+// command, printer_output.cpp), a PDF document collected for the renderer
+// (printer_output.cpp), sequential text input (text_input.cpp), sequential
+// output, staged or direct (staged_output.cpp), and a file of fixed-length
+// records (record_file.cpp). files.cpp opens a file as its kind and hands
+// each operation to the source of that kind.
+enum class FileKind { Closed, Screen, Printer, Pdf, TextInput, Output, Records };
+
+// A printer command receiving the output on its standard input (a Printer,
+// or the command a Pdf document goes to when it is closed).
+struct CommandPart {
+    int pid = -1;
+    int messageFd = -1;    // what the command writes to its standard error
+    bool refused = false;  // a write found the command no longer reading
+    // Asked about every 100 ms while the program waits on the command (for
+    // it to take more, to read what it was sent, or to exit): false stops
+    // the command (its process group ends), and what waited returns
     // kStopped; nothing sent to it counts as printed. Empty: the program
     // waits as long as the command takes.
     std::function<bool()> keepWaiting;
-    bool commandStopped = false;
-    bool pdf = false;          // output collected for a PDF document
-    std::string pdfTarget;     // its file, or "|command"
-    std::string pdfBytes;      // the printer stream so far
-    std::string readBuffer;    // sequential input not yet consumed
-    std::size_t readPos = 0;
-    long long readLimit = 0;   // sequential input ends in kBadFileData beyond this many bytes (0: none)
+    // keepWaiting stopped it: the file stays open until it is closed, which
+    // returns kStopped.
+    bool stopped = false;
+};
+
+// A Pdf document: its file or "|command", and the printer stream so far.
+struct PdfPart {
+    std::string target;
+    std::string bytes;
+};
+
+// TextInput: what was read and not yet consumed.
+struct TextInputPart {
+    std::string buffer;
+    std::size_t pos = 0;
+    long long limit = 0;  // the input ends in kBadFileData beyond this many bytes (0: none)
     long long bytesRead = 0;
     bool atEnd = false;
-    bool createOnWrite = false;  // random file that does not exist yet
-    bool readOnly = false;       // random file that may only be read
-    bool createdHere = false;    // random file that lockFile created
-    Lock lock = Lock::None;
-    // Staged output: the unnamed (or temporary) file written instead, the
-    // name it takes at commitFile, and the named temporary when the file
-    // system has no unnamed files.
-    bool staged = false;
-    std::string stagedTarget;
-    std::string stagedTemporary;
-    // A random file under a lock, which no other program writes meanwhile:
-    // its length on the disk as this handle left it, a copy of the block of
-    // it read last, and (gatherAppends) records appended at its end that are
-    // written in one block.
+};
+
+// Output written to an unnamed (or temporary) file instead, which takes the
+// target's name at commitFile; `temporary` is the named one of a file
+// system without unnamed files.
+struct StagedPart {
+    bool active = false;
+    std::string target;
+    std::string temporary;
+};
+
+// Records: a file that does not exist yet or may only be read, and, under
+// a lock (which no other program writes through meanwhile), its length on
+// the disk as this handle left it, a copy of the block of it read last, and
+// (gatherAppends) records appended at its end that are written in one
+// block.
+struct RecordPart {
+    int length = 0;              // of a record, in bytes
+    bool createOnWrite = false;  // does not exist yet
+    bool readOnly = false;       // may only be read
+    bool createdHere = false;    // lockFile created it
     long long diskLength = 0;
     std::string readAhead;
     long long readAheadOffset = 0;
@@ -71,12 +89,28 @@ struct File {
     std::string gathered;
     long long gatheredOffset = 0;
     std::string gatheredTail;  // the bytes of a cut-off last record that the block writes over
-    // A printer command that keepWaiting stopped stays open until it is
-    // closed, which returns kStopped.
-    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf || commandStopped; }
+};
+
+// An open file: a handle of one kind, whose parts belong each to one kind.
+// Output to the device names "SCRN:", "PRN" and "LPT1:" to "LPT3:" goes to
+// the screen or to the printer destination (QV7LPTn). A destination
+// "pdf:FILE" or "pdf:|command" collects the output and renders it as one
+// PDF document when the file is closed.
+struct File {
+    FileKind kind = FileKind::Closed;
+    int fd = -1;
+    OpenMode mode = OpenMode::Input;
+    std::string path;
+    Lock lock = Lock::None;
+    CommandPart command;
+    PdfPart pdf;
+    TextInputPart input;
+    StagedPart staged;
+    RecordPart records;
+    bool isOpen() const { return kind != FileKind::Closed; }
     // A destination that prints its output as one job once it is closed: a
     // printer command or a PDF document.
-    bool printsAsOneJob() const { return pipePid > 0 || pdf || commandStopped; }
+    bool printsAsOneJob() const { return kind == FileKind::Pdf || command.pid > 0 || command.stopped; }
 };
 
 // Input and random files must be ordinary files (or links to one): a
@@ -131,7 +165,7 @@ int commitFile(File& file);
 // (Shared) or changes it (Exclusive); the kernel drops it when the file is
 // closed or the program ends, however it ends. Never waits: a lock that
 // another program holds is kFileInUse. A random file that does not exist
-// yet is created here, so that the lock covers it (createdHere). A file
+// yet is created here, so that the lock covers it (records.createdHere). A file
 // system without locks lets every lock through.
 int lockFile(File& file, Lock kind);
 // Releases the lock; gathered appends are written first, and a caller that
