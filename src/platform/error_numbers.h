@@ -13,6 +13,7 @@ namespace qv::platform {
 // The system's standard error conditions.
 constexpr int kIllegalOperation = 5;   // an operation not allowed with these values
 constexpr int kOutOfMemory = 7;
+constexpr int kSubscriptOutOfRange = 9;  // an index outside its table
 constexpr int kDivideByZero = 11;
 constexpr int kOutOfTextSpace = 14;
 constexpr int kPrinterTimeOut = 24;

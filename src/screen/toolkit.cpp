@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "data/dates.h"
 #include "platform/console.h"
+#include "platform/error_numbers.h"
 #include "platform/glyphs.h"
 
 namespace qv {
@@ -162,7 +163,7 @@ void RestoreScreen(int slot) {
     auto& saved = saveSlots.at(slot);
     // Every caller pairs the two calls; an empty slot is an invalid index.
     if (!saved) {
-        trapError(9, kLocationRestoreScreen);
+        trapError(platform::kSubscriptOutOfRange, kLocationRestoreScreen);
         return;
     }
     screenBuffer().cells = *saved;
