@@ -18,6 +18,7 @@
 #include "frame/dos_portal.h"
 #include "frame/handoff.h"
 #include "frame/quit.h"
+#include "graph/chart_output.h"
 #include "graph/graph_request.h"
 #include "graph/graph_setup.h"
 #include "platform/console.h"
@@ -52,6 +53,7 @@ void resetProgramState() {
     resetNameListDisplay();
     resetCheckWriter();
     resetGraphSession();
+    resetChartChannel();
     resetDispatch();
     // Errors are shown on the screen from the start.
     installMessages();
@@ -108,7 +110,7 @@ void loadDefaults() {
     errors.errorLevel = number(8);
     settings.printerDevice = text(9);
     settings.currency = text(10);
-    settings.configItem6 = text(11);
+    settings.siblingText = text(11);
     settings.clockFlag = text(12);
     toolkit.screenTitle = text(13);
     settings.dateFormatText = text(14);
@@ -161,7 +163,7 @@ void startUp() {
         RunMenu(settings.activeAccount, qv7, 1);
     }
 
-    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     settings.subAccountCode = subAccountByte();
     readAccounts(settings.activeAccount, settings.activeSubAccount);
     readTitles(settings.activeAccount, settings.activeSubAccount);
@@ -175,8 +177,6 @@ void startUp() {
 }
 
 void dispatchOnce() {
-    dispatch.workCounter1 = 1;
-    dispatch.workCounter2 = 1;
     nameFiles.nameListLoaded = 0;
     form.clockEnabled = 1;
     releaseWorkingArrays();
@@ -207,12 +207,12 @@ void dispatchOnce() {
         return;
     }
     if (mainLetter == 'Q')
-        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     if (mainLetter == 'W') {
         nameFiles.nameListLoaded = 0;
         checkWriter.checkTotal1 = checkWriter.checkTotal2 = 0;
         checkWriter.checkCounter = 0;
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
     }
     // The portal takes every sub letter: one it does not know still ends
     // with its key prompt.

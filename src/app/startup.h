@@ -21,7 +21,6 @@ struct DispatchState {
     std::vector<double> workDoubles;
     std::vector<short> workIntegers;
     std::vector<std::string> workTexts;
-    int workCounter1 = 1, workCounter2 = 1;
 };
 
 extern DispatchState dispatch;

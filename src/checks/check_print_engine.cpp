@@ -243,10 +243,10 @@ CheckRun::~CheckRun() {
     }
 }
 
-bool printerPrepared() { return checkWriter.checkOption1 == "Y"; }
-void setPrinterPrepared(bool prepared) { checkWriter.checkOption1 = prepared ? "Y" : "N"; }
-bool alignmentPromptShown() { return checkWriter.checkOption2 == "Y"; }
-void setAlignmentPromptShown(bool shown) { checkWriter.checkOption2 = shown ? "Y" : "N"; }
+bool printerPrepared() { return checkWriter.printerPrepared; }
+void setPrinterPrepared(bool prepared) { checkWriter.printerPrepared = prepared; }
+bool alignmentPromptShown() { return checkWriter.alignmentPromptShown; }
+void setAlignmentPromptShown(bool shown) { checkWriter.alignmentPromptShown = shown; }
 
 std::string checkMemo(long recordNumber) {
     std::string memo;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/text.h"
 #include "companion/text_output.h"
 #include "data/data_files.h"
 #include "data/dates.h"
@@ -698,8 +699,7 @@ struct CheckingReader {
 std::string symbolOf(const std::string& name, int number, const std::vector<std::string>& taken) {
     std::string s;
     for (char c : name)
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) s += c;
-        else if (c >= 'a' && c <= 'z') s += static_cast<char>(c - 'a' + 'A');
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) s += upperCase(c);
     if (s.size() > 16) s.resize(16);
     if (s.empty() || (s[0] >= '0' && s[0] <= '9')) s = "INV" + (s.empty() ? std::to_string(number) : s);
     auto used = [&](const std::string& x) { return std::find(taken.begin(), taken.end(), x) != taken.end(); };

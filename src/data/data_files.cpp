@@ -64,35 +64,32 @@ void endAtFileLength() {
 
 // The account start file of the current account number text (checking)
 // or of the investment file.
-std::string startFileName(int checking) {
-    return settings.dataPath + "7INIT" + (checking != 0 ? "C" + settings.accountNumberText : std::string("I")) + ".DAT";
+std::string startFileName(bool checking) {
+    return settings.dataPath + "7INIT" + (checking ? "C" + settings.accountNumberText : std::string("I")) + ".DAT";
 }
 
 }  // namespace
 
-void SetAccountNumberText(int account) {
+std::string accountNumberText(int account) {
     int n = std::abs(account);
     if (n > 16) n -= 16;
-    settings.accountNumberText = std::to_string(n);
+    return std::to_string(n);
 }
 
+void SetAccountNumberText(int account) { settings.accountNumberText = accountNumberText(account); }
+
 std::string dataFileName(int account) {
-    if (account < 0) {
-        SetAccountNumberText(-account);
-        return "7UNPDB" + settings.accountNumberText;
-    }
+    if (account < 0) return "7UNPDB" + accountNumberText(account);
     if (account == 0) return "7INVEST";
-    SetAccountNumberText(account);
-    return "7CHECK" + settings.accountNumberText;
+    return "7CHECK" + accountNumberText(account);
 }
 
 bool openDataFile(int account, int subAccount) {
     TrapScope trap(Trap::File);
     const std::string name = dataFileName(account);
-    if (account > 0) {
-        int month = 0;
-        accessStartRecord(month, 1, subAccount);
-    }
+    // The start file and the name files of the account go by its number text.
+    if (account != 0) SetAccountNumberText(account);
+    if (account > 0) accessStartRecord(StartAccess::Read, true, subAccount);
     platform::closeFile(dataFile());
     const std::string path = settings.dataPath + name + ".DAT";
     finishMoveOutOf(path, name);
@@ -164,7 +161,7 @@ int finishAppends(int location) {
 
 bool dataFileWritable() { return dataFile().isOpen() && !dataFile().records.readOnly; }
 
-bool startFileWritable(int checking) {
+bool startFileWritable(bool checking) {
     return platform::openFile(startFile(), startFileName(checking), platform::OpenMode::Random, kRecordLength) == 0 &&
            !startFile().records.readOnly;
 }
@@ -177,7 +174,7 @@ void dropDataFileIfUnused() {
     platform::closeFile(file);
 }
 
-void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
+int accessStartRecord(StartAccess access, bool checking, int recordNumber) {
     TrapScope trap(Trap::File);
     const std::string name = startFileName(checking);
     platform::closeFile(startFile());
@@ -187,9 +184,9 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
     });
     // Nothing is read or written through a file that did not open; the
     // working values then stay as they were.
-    if (errors.errorLevel != 3) return;
+    if (errors.errorLevel != 3) return 0;
 
-    if (writeFlag != 0) {
+    if (access == StartAccess::Write) {
         saveWorkRecord();
         std::string image = encodeRecord(dataFiles.workRecord);
         putSingle(image, offset::checkNumber, dataFiles.lastCheckNumber);
@@ -207,21 +204,23 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
             });
         }
         restoreWorkRecord();
-        return;
+        return 0;
     }
 
     // No sub-account has a number below 1: such a record reads as empty.
     std::string image;
     if (recordNumber >= 1 &&
         attempt(kLocationReadStart, [&] { return platform::readRecord(startFile(), recordNumber, image); }) != 0)
-        return;
+        return 0;
     image.resize(kRecordLength, '\0');
     dataFiles.saveArea = decodeRecord(image);
-    const StartValues values = startValuesOf(image, writeFlag);
+    int month = 0;
+    const StartValues values = startValuesOf(image, month);
     dataFiles.balance = values.balance;
     dataFiles.lastCheckNumber = values.lastCheckNumber;
     dataFiles.warningLevel = values.warningLevel;
     dataFiles.balanceDate = values.balanceDate;
+    return month;
 }
 
 StartValues startValuesOf(std::string_view image, int& month) {

@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "platform/files.h"
 
@@ -35,9 +36,8 @@ void appendInteger(std::string& out, long value) {
 }
 
 // The devices that the output "file" may name; a failed export leaves them alone.
-bool isDevice(std::string name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+bool isDevice(const std::string& path) {
+    std::string name = upperCase(path);
     if (!name.empty() && name.back() == ':') name.pop_back();
     return name == "SCRN" || name == "PRN" || name == "LPT1" || name == "LPT2" || name == "LPT3";
 }

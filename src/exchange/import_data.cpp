@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
@@ -55,10 +56,6 @@ void clearDialog() {
 
 bool keepReadingOnScreen() { return !platform::escapeDuringWork(); }
 
-std::string trimmedRight(const std::string& text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 }  // namespace
 
@@ -88,7 +85,7 @@ void ImportData() {
         // Both the data file and its start record are written: the import
         // starts only when both can take it.
         if (check == FieldCheck::Good)
-            check = CheckWritable(dataFileWritable() && startFileWritable(request.account != 0 ? 1 : 0),
+            check = CheckWritable(dataFileWritable() && startFileWritable(request.account != 0),
                                   kReceivingAccountField);
         if (check == FieldCheck::Good) {
             const std::string name = trimmedRight(form.fieldText[kFileNameField]);

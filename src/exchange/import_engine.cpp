@@ -474,12 +474,10 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
     // 0. A checking or bills account first reads its own start record again,
     // so that it keeps its other values and never takes those of the account
     // read last; the investment file's start record takes the working values.
-    const int checking = account != 0 ? 1 : 0;
-    int flag = 0;
-    if (checking != 0) accessStartRecord(flag, checking, settings.activeSubAccount);
+    const bool checking = account != 0;
+    if (checking) accessStartRecord(StartAccess::Read, checking, settings.activeSubAccount);
     dataFiles.balance = 0;
-    flag = 1;
-    accessStartRecord(flag, checking, settings.activeSubAccount);
+    accessStartRecord(StartAccess::Write, checking, settings.activeSubAccount);
     return result;
 }
 

@@ -37,6 +37,8 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     errors.errorLevel = 3;
     const std::string destinationName =
         request.destinationPath + dataFileName(request.destinationAccount) + ".DAT";
+    // The account number text follows the destination account.
+    if (request.destinationAccount != 0) SetAccountNumberText(request.destinationAccount);
     if (const int error = attempt(kLocationOpenDestination, [&] {
             return platform::openFile(output, destinationName, platform::OpenMode::Random, kRecordLength);
         });

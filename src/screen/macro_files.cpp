@@ -270,8 +270,7 @@ void drawListHeader() {
 }
 
 void showSubAccountRow(int k, int row) {
-    int month = 0;
-    accessStartRecord(month, 1, k);
+    accessStartRecord(StartAccess::Read, true, k);
     int style = 6;
     std::string date;
     FormatDate(date, style);

@@ -10,6 +10,8 @@
 #include "common/error_traps.h"
 #include "common/settings.h"
 #include "frame/handoff.h"
+#include "graph/chart_output.h"
+#include "graph/graph_work.h"
 #include "platform/system.h"
 #include "screen/form_engine.h"
 #include "screen/toolkit.h"
@@ -103,6 +105,28 @@ TEST_F(StartupTest, Qv7GivesPendingCodeAndScreenMode) {
         EXPECT_EQ(dispatch.workRows, 300);
         EXPECT_EQ(dispatch.workReals.size(), 301u);
     }
+}
+
+// What a graph or a form leaves behind goes with the rest of the program
+// state: the graph index and tables, the chart channel and its file, the
+// pop-ups of the function keys.
+TEST_F(StartupTest, TheResetTakesTheGraphWorkTheChartChannelAndThePopups) {
+    graphWork().index.dateKey.assign(5, 1.0f);
+    graphWork().values[dataSeries(1)][0] = 7;
+    graphWork().frame.lastBucket = 5;
+    ChartChannel& channel = chartChannel();
+    ASSERT_EQ(platform::openFile(channel.file, "CHART.QVG", platform::OpenMode::Output), 0);
+    channel.open = true;
+    channel.pending = "left";
+    formPopups().help = [] {};
+    resetProgramState();
+    EXPECT_TRUE(graphWork().index.dateKey.empty());
+    EXPECT_EQ(graphWork().values[dataSeries(1)][0], 0.0f);
+    EXPECT_EQ(graphWork().frame.lastBucket, GraphFrame{}.lastBucket);
+    EXPECT_FALSE(chartChannel().file.isOpen());
+    EXPECT_FALSE(chartChannel().open);
+    EXPECT_TRUE(chartChannel().pending.empty());
+    EXPECT_EQ(formPopups().help, nullptr);
 }
 
 TEST_F(StartupTest, ConfigurationScreenModeWinsOverQv7) {
