@@ -184,6 +184,50 @@ TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
     EXPECT_EQ(form.fieldFirst[1], 57);
 }
 
+// A form whose first field is eight columns wide (the macro name of the
+// graph set-ups) starts in its second field, unless the start field is 999;
+// every other form starts in its first.
+TEST_F(StartupTest, RunFormStartsInTheSecondFieldOnlyAfterAnEightColumnFirstField) {
+    struct Case {
+        const char* what;
+        FieldTable table;
+        int startFieldBefore;
+        int start;
+    };
+    const Case cases[] = {
+        {"checking graph", FieldTable::CheckingGraph, 1, 2},
+        {"investment graph", FieldTable::InvestmentGraph, 1, 2},
+        {"checking graph, start field 999", FieldTable::CheckingGraph, 999, 1},
+        {"investment graph, start field 999", FieldTable::InvestmentGraph, 999, 1},
+        {"graph display, one column", FieldTable::GraphDisplay, 1, 1},
+        {"transfer, sixteen columns", FieldTable::Transfer, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadFieldTable(c.table);
+        const int width = form.fieldLast[1] - form.fieldFirst[1] + 1;
+        ASSERT_EQ(width == 8, c.table == FieldTable::CheckingGraph || c.table == FieldTable::InvestmentGraph);
+
+        // The start field is the one drawn in the cursor's colours when the
+        // form first waits for a key.
+        platform::screenBuffer().cells.fill(platform::Cell{});
+        form.startField = c.startFieldBefore;
+        EXPECT_THROW(runForm(c.table), platform::KeyScriptEnded);
+        const auto attribute = [](int k) {
+            return platform::screenBuffer().at(form.fieldRow[k], form.fieldFirst[k]).attr;
+        };
+        EXPECT_EQ(attribute(c.start), rawAttribute(0, 7));
+        if (form.fieldCount > 1) {
+            EXPECT_NE(attribute(c.start == 1 ? 2 : 1), rawAttribute(0, 7));
+        }
+
+        form.startField = c.startFieldBefore;
+        console->type("<Esc>");
+        runForm(c.table);
+        EXPECT_EQ(form.startField, c.start);
+    }
+}
+
 // Whatever escapes the program ends it the one way out: the terminal
 // handed back, one line on standard error, status 70.
 TEST_F(StartupTest, EverythingThatEscapesEndsTheSameWay) {
