@@ -111,8 +111,6 @@ struct History {
     }
 };
 
-std::string nameText(std::string_view stored) { return platform::utf8(trimmedUpper(stored)); }
-
 int nameNumber(const std::vector<std::string>& names, std::string_view utf8Name) {
     const std::string wanted = trimmedUpper(codePageText(utf8Name, kNameLength));
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -266,7 +264,7 @@ bool planStatement(const Account& account, const Target& target, std::string_vie
             if (r.kind == 'C') r.printMark = 'y';
             if (const GroupRule* rule = target.rules ? matchingRule(*target.rules, payee, t.memo) : nullptr) {
                 r.groupNumber = static_cast<std::uint8_t>(nameNumber(names, rule->group));
-                e.why = "rule " + std::to_string(rule->line);
+                e.why = "rules line " + std::to_string(rule->line);
             } else if (const int g = history.groupOf(r.payee); g != 0) {
                 r.groupNumber = static_cast<std::uint8_t>(g);
                 e.why = "history";
@@ -330,7 +328,12 @@ std::string kindText(const record& r) {
     return text;
 }
 
-std::string payeeText(const record& r) { return nameText(r.payee); }
+std::string storedText(std::string_view stored) {
+    const std::size_t end = stored.find_last_not_of(' ');
+    return platform::utf8(stored.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+std::string payeeText(const record& r) { return storedText(r.payee); }
 
 std::string amountText(const Entry& e) {
     char text[64];

@@ -80,7 +80,10 @@ void numberRecords(Plan& plan, long recordNumber, bool investment);
 // "W", "D", "P" ...
 std::string kindText(const record& r);
 
-// The payee and amount of a record as a listing shows them (UTF-8).
+// A stored text (code page 437) as UTF-8 without the blanks at its end,
+// the payee of a record so, and the amount of an entry as a listing shows
+// them.
+std::string storedText(std::string_view stored);
 std::string payeeText(const record& r);
 std::string amountText(const Entry& e);
 

@@ -1,0 +1,61 @@
+// What the subcommands that write (new, import, add) share: name files as
+// stored, and files of 64-byte records under the exclusive lock whose
+// appends and changes go in whole or not at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace qv::companion {
+
+// The texts these commands share: a directory as a path prefix ("" or
+// ending in "/"), a UTF-8 text as stored names hold it (false when it is
+// empty, too long or holds a quote), an amount typed as 123.45 in cents.
+std::string directoryPrefix(const std::string& dir);
+bool storedNameOf(const std::string& utf8, std::size_t width, std::string& stored);
+bool typedCents(const std::string& text, long long& cents);
+
+// The names of a name file as stored (code page 437, 20 bytes each), and
+// its record 2. A missing file has none and is no error.
+struct StoredNames {
+    bool present = false;
+    std::string label;
+    std::vector<std::string> names;
+};
+int readStoredNames(const std::string& path, StoredNames& out);
+
+// The bytes of a name file: the count of record 1, the label, the names.
+std::string nameFileImage(const std::string& label, const std::vector<std::string>& names);
+
+// A file of records under the exclusive lock from open() until it goes.
+// Whatever append() and put() wrote is taken back by undo(): the records
+// written over get their old bytes, and the file is cut back to its length
+// at open() (a file that the open created goes again).
+struct LockedFile {
+    platform::File file;
+    std::string path;
+    int recordLength = 64;
+    long long length = 0;  // at open()
+    bool changed = false;
+    std::vector<std::pair<long, std::string>> before;  // records put() wrote over, as they were
+
+    LockedFile() = default;
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    ~LockedFile();
+
+    int open(const std::string& filePath, int length);
+    // The whole records from record `first` on.
+    int readFrom(long first, std::string& images);
+    // Appends record images after the last whole record (never before
+    // record `lowest`), in blocks, and puts them on the disk.
+    int append(std::string_view images, long lowest, long& firstNumber);
+    // Writes one record in place (or beyond the end).
+    int put(long number, std::string_view image);
+    void undo();
+};
+
+}  // namespace qv::companion
