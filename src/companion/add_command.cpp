@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "companion/book_files.h"
+#include "data/name_files.h"
 #include "companion/data_reader.h"
 #include "companion/text_output.h"
 #include "companion/write_commands.h"
@@ -76,18 +77,18 @@ int runAdd(const std::vector<std::string>& args, std::ostream& out, std::ostream
             const long n = std::strtol(v.c_str(), &end, 10);
             const long high = a == "--account" ? 16 : 255;
             if (v.empty() || *end || n < 1 || n > high)
-                return problem(err, a + " takes a number 1 to " + std::to_string(high) + (v.empty() ? "" : ": " + v));
+                return problem(err, a + " takes a number 1 to " + std::to_string(high) + (v.empty() ? "" : ": " + v), 1);
             (a == "--account" ? q.account : q.sub) = static_cast<int>(n);
         } else if (a == "--date") {
             int month = 0, day = 0, year = 0;
             const std::string v = more ? args[++i] : std::string();
             if (!readTypedDate(v, month, day, year))
-                return problem(err, "--date takes a date YYYY-MM-DD or MM/DD/YY (1950 to 2049): " + v);
+                return problem(err, "--date takes a date YYYY-MM-DD or MM/DD/YY (1950 to 2049): " + v, 1);
             q.date = dateNumber(month, day, year);
         } else if (a == "--amount") {
             const std::string v = more ? args[++i] : std::string();
             if (!typedCents(v, q.cents) || q.cents <= 0 || q.cents > std::llround(kAmountLimit * 100))
-                return problem(err, "--amount takes an amount 0.01 to 9999999.99: " + v);
+                return problem(err, "--amount takes an amount 0.01 to 9999999.99: " + v, 1);
             q.amountGiven = true;
         } else if (a == "--payee" || a == "--memo" || a == "--group") {
             if (!more) return problem(err, a + " takes a text");
@@ -95,13 +96,13 @@ int runAdd(const std::vector<std::string>& args, std::ostream& out, std::ostream
             into = args[++i];
             std::string stored;
             if (a != "--group" && !storedNameOf(into, kPayeeLength, stored))
-                return problem(err, a + " takes 1 to 25 characters, no quote: " + into);
+                return problem(err, a + " takes 1 to 25 characters, no quote: " + into, 1);
         } else if (a == "--check") {
             if (!kind('C')) return problem(err, "one of --check, --deposit and --withdrawal");
             if (more && isNumber(args[i + 1])) {
                 q.check = std::stol(args[++i]);
                 if (q.check < 1 || q.check > kCheckNumberLimit)
-                    return problem(err, "--check takes a check number 1 to 999999: " + args[i]);
+                    return problem(err, "--check takes a check number 1 to 999999: " + args[i], 1);
             }
         } else if (a == "--deposit" || a == "--withdrawal") {
             if (!kind(a == "--deposit" ? 'D' : 'W')) return problem(err, "one of --check, --deposit and --withdrawal");

@@ -18,18 +18,6 @@ std::string directoryPrefix(const std::string& dir);
 bool storedNameOf(const std::string& utf8, std::size_t width, std::string& stored);
 bool typedCents(const std::string& text, long long& cents);
 
-// The names of a name file as stored (code page 437, 20 bytes each), and
-// its record 2. A missing file has none and is no error.
-struct StoredNames {
-    bool present = false;
-    std::string label;
-    std::vector<std::string> names;
-};
-int readStoredNames(const std::string& path, StoredNames& out);
-
-// The bytes of a name file: the count of record 1, the label, the names.
-std::string nameFileImage(const std::string& label, const std::vector<std::string>& names);
-
 // A file of records under the exclusive lock from open() until it goes.
 // Whatever append() and put() wrote is taken back by undo(): the records
 // written over get their old bytes, and the file is cut back to its length

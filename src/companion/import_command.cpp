@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "companion/book_files.h"
+#include "data/name_files.h"
 #include "companion/data_reader.h"
 #include "companion/text_output.h"
 #include "companion/write_commands.h"
@@ -170,9 +171,9 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const bool more = i + 1 < args.size();
         if (a == "--account") {
             if (!more || !numberArgument(args[++i], 0, 16, q.account))
-                return problem(err, "--account takes a main account number 1 to 16 (0: the investment file)");
+                return problem(err, "--account takes a main account number 1 to 16 (0: the investment file)", 1);
         } else if (a == "--sub") {
-            if (!more || !numberArgument(args[++i], 1, 255, q.sub)) return problem(err, "--sub takes a number 1 to 255");
+            if (!more || !numberArgument(args[++i], 1, 255, q.sub)) return problem(err, "--sub takes a number 1 to 255", 1);
         } else if (a == "--rules" || a == "--statement-account") {
             if (!more) return problem(err, a + " takes a value");
             (a == "--rules" ? q.rules : q.statementAccount) = args[++i];

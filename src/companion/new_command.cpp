@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "companion/book_files.h"
+#include "data/name_files.h"
 #include "companion/data_reader.h"
 #include "companion/write_commands.h"
 #include "data/data_files.h"
@@ -108,8 +109,8 @@ int runNew(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (a == "--account") {
             std::string stored;
             if (!value() || !storedNameOf(v, kNameLength, stored))
-                return problem(err, "--account takes a name of 1 to 20 characters, no quote");
-            if (accounts.size() == 16) return problem(err, "16 main accounts at most");
+                return problem(err, "--account takes a name of 1 to 20 characters, no quote", 1);
+            if (accounts.size() == 16) return problem(err, "16 main accounts at most", 1);
             accounts.push_back({stored, {}, {}, {}});
         } else if (a == "--sub" || a == "--groups" || a == "--balance" || a == "--date") {
             if (accounts.empty()) return problem(err, a + " belongs to an --account before it");
@@ -118,21 +119,21 @@ int runNew(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (a == "--sub") {
                 std::string stored;
                 if (!storedNameOf(v, kNameLength, stored))
-                    return problem(err, "--sub takes a name of 1 to 20 characters, no quote: " + v);
-                if (account.subs.size() == 255) return problem(err, "255 sub-accounts at most");
+                    return problem(err, "--sub takes a name of 1 to 20 characters, no quote: " + v, 1);
+                if (account.subs.size() == 255) return problem(err, "255 sub-accounts at most", 1);
                 account.subs.push_back({stored});
             } else if (a == "--groups") {
                 account.groupsFile = v;
             } else if (a == "--balance") {
                 long long cents = 0;
                 if (!typedCents(v, cents) || std::llabs(cents) > std::llround(kAmountLimit * 100))
-                    return problem(err, "--balance takes an amount such as 1234.56 or -20 (at most 9999999.99): " + v);
+                    return problem(err, "--balance takes an amount such as 1234.56 or -20 (at most 9999999.99): " + v, 1);
                 sub->balanceGiven = true;
                 sub->cents = cents;
             } else {
                 int month = 0, day = 0, year = 0;
                 if (!readTypedDate(v, month, day, year))
-                    return problem(err, "--date takes a date YYYY-MM-DD or MM/DD/YY (1950 to 2049): " + v);
+                    return problem(err, "--date takes a date YYYY-MM-DD or MM/DD/YY (1950 to 2049): " + v, 1);
                 char text[16];
                 std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year);
                 sub->date = text;
