@@ -265,9 +265,17 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     if (error != 0) return tellError(dataName, error, err);
     if (investment && !q.dryRun) {
-        if ((error = names.open(prefix + namesName, kNameLength)) != 0) return tellError(namesName, error, err);
+        // The investment accounts may grow: their file is locked too.
+        std::string bytes;
+        if ((error = names.open(prefix + namesName, kNameLength)) == 0) error = names.readFrom(1, bytes);
+        stored = storedNamesOf(bytes);
+    } else {
+        error = readStoredNames(prefix + namesName, stored);
     }
-    if ((error = readStoredNames(prefix + namesName, stored)) != 0) return tellError(namesName, error, err);
+    if (error != 0) {
+        data.undo();
+        return tellError(namesName, error, err);
+    }
     target.names = stored.names;
 
     statement::Plan plan;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -62,6 +63,8 @@ struct StoredNames {
 // Read under a shared lock, without the program's name-file state; the
 // system's error number when it cannot be read.
 int readStoredNames(const std::string& path, StoredNames& out);
+// The names of a name file's bytes.
+StoredNames storedNamesOf(std::string_view bytes);
 
 // The bytes of a name file: the count of record 1, the label, the names.
 std::string nameFileImage(const std::string& label, const std::vector<std::string>& names);
