@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What building and running needs, and what only the tests need (among it
 # the package build of the install test, and an xterm on a virtual X
 # display for a window that grows).
-BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev \
+BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev \
                  fonts-dejavu-core libofx-dev
 TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3 python3-ofxparse $(DEB_PACKAGES) \
                  debhelper xvfb xterm xdotool
@@ -13,7 +13,7 @@ DEB_PACKAGES   = dpkg-dev lintian
 PACKAGES = $(BUILD_PACKAGES)
 # The programs, the help file and the sample-data tool: all that `make run`
 # and an installation need.
-PROGRAM_TARGETS = utilqv7 quorvale_data standin_main standin_setup helpfile mkdata
+PROGRAM_TARGETS = utilqv7 quorvale_data quorvale_pdf standin_main standin_setup helpfile mkdata
 DEMO     = $(BUILD)/demo
 
 .PHONY: all deps test-deps check-deps build programs run test bench demo clean
@@ -114,7 +114,8 @@ install: check-deps
 uninstall:
 	rm -f "$(LIBDIR)/UTILQV7.OVL" "$(LIBDIR)/QUORVALE.EXE" "$(LIBDIR)/SETUPQV7.OVL" "$(LIBDIR)/QUORVALE.HLP"
 	-rmdir "$(LIBDIR)"
-	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1"
+	rm -f "$(BINDIR)/quorvale" "$(BINDIR)/quorvale-data" "$(BINDIR)/quorvale-pdf"
+	rm -f "$(MAN1DIR)/quorvale.1" "$(MAN1DIR)/quorvale-data.1" "$(MAN1DIR)/quorvale-pdf.1"
 	rm -f "$(DOCDIR)/LICENSE" "$(DOCDIR)/README.md"
 	-rmdir "$(DOCDIR)"
 

@@ -84,20 +84,49 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Paired runs: the floor and the program run alternately, and the ratio is
+// taken pair by pair, so that a drift of the machine's speed during the
+// benchmark moves both sides of a ratio alike. The figures printed are the
+// medians of each side and the median of the ratios.
+struct Pairs {
+    std::vector<double> program, floor;
+
+    void add(double programValue, double floorValue) {
+        program.push_back(programValue);
+        floor.push_back(floorValue);
+    }
+    std::size_t size() const { return program.size(); }
+    double ratio() const {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < program.size(); ++i)
+            if (floor[i] > 0) ratios.push_back(program[i] / floor[i]);
+        return median(ratios);
+    }
+};
+
+// "NAME: 1.23 ms CPU (floor: 0.98 ms CPU NOTE) ratio 1.26, median of 7 pairs (target 2)"
+inline void printPairs(const std::string& name, const Pairs& p, const char* unit, const std::string& floorNote,
+                       const std::string& target, int precision = 2) {
+    std::printf("%s: %.*f %s (floor: %.*f %s%s) ratio %.2f, median of %zu pairs%s%s%s\n", name.c_str(), precision,
+                median(p.program), unit, precision, median(p.floor), unit, floorNote.c_str(), p.ratio(), p.size(),
+                target.empty() ? "" : " (target ", target.c_str(), target.empty() ? "" : ")");
+}
+
 // The floor programs sit in floors/ beside the benchmark programs.
 inline fs::path floorProgram(const char* name) {
     return fs::read_symlink("/proc/self/exe").parent_path() / "floors" / name;
 }
 
-// One run of a floor program: its CPU time (user + system of the whole
-// process, from wait4), its exit status and what it printed.
+// One run of a floor program (or any other): its CPU time (user + system of
+// the whole process, from wait4), its exit status and what it printed.
 struct FloorRun {
     double cpuMs = 0;
     int status = -1;
     std::string output;
 };
 
-inline FloorRun runFloor(const std::vector<std::string>& argv) {
+// `input`, when given, is its standard input.
+inline FloorRun runFloor(const std::vector<std::string>& argv, const fs::path& input = {}) {
     FloorRun run;
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return run;
@@ -107,6 +136,11 @@ inline FloorRun runFloor(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (!input.empty()) {
+            const int in = ::open(input.c_str(), O_RDONLY);
+            if (in < 0) ::_exit(126);
+            ::dup2(in, 0);
+        }
         ::dup2(pipeEnds[1], 1);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);

@@ -10,11 +10,12 @@
 // (RssAnon: heap and stack, without the pages of code that a function runs
 // for the first time), types the key, waits until the program is idle
 // again at the end of the work and reads them again. The figure is the
-// difference, median of the runs.
+// difference.
 //
 // The floors are the C programs of bench/floors/, doing the same job on the
-// same file as whole processes (CPU time from wait4, start-up included),
-// median of as many runs. A run whose result is not the floor's, byte for
+// same file as whole processes (CPU time from wait4, start-up included).
+// Floor and program run alternately; the ratio is taken pair by pair and
+// the median printed. A run whose result is not the floor's, byte for
 // byte, gives no figure.
 //
 //   export: delimited, every sub-account, REC 1 to 99999
@@ -23,6 +24,9 @@
 //   first graph: months over the whole file, to the screen
 //   second graph: Esc from the chart, the same request again (the index is
 //     still in memory); its floor is the floor's own CPU time of bucketing
+//   check batch: 100 checks (half of them with a memo) of the default
+//     format to the printer file LPT1.PRN, each marked printed; measured
+//     from the key that ends the alignment warning of the first check
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -51,12 +55,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kQuietMs = 300;
 constexpr int kIdleTimeoutMs = 60000;
 constexpr double kTargetRatio = 2;
 constexpr long kTargetGrowthKb = 1024;
 constexpr double kTargetSecondToFirst = 0.2;
+constexpr int kBatchChecks = 100;
+constexpr double kTargetCheckMs = 0.1;
 
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
@@ -106,6 +112,7 @@ Program start(const fs::path& program, const fs::path& directory, const std::str
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
         ::setenv("QV7", qv7.c_str(), 1);
+        ::unsetenv("QV7LPT1");
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
@@ -261,13 +268,14 @@ std::vector<Figure> session(const fs::path& program, const fs::path& directory, 
 Step formStep(const std::string& keys) { return Step{{keys.substr(0, keys.size() - kEnter.size())}, kEnter}; }
 
 struct Result {
-    std::vector<double> cpu, growth, anonymousGrowth;
+    bench::Pairs cpu;
+    std::vector<double> growth, anonymousGrowth;
     bool broken = false;
     const char* why = "";
 };
 
-void add(Result& r, const Figure& f) {
-    r.cpu.push_back(f.cpuMs);
+void add(Result& r, const Figure& f, double floorMs) {
+    r.cpu.add(f.cpuMs, floorMs);
     r.growth.push_back(static_cast<double>(f.growthKb));
     r.anonymousGrowth.push_back(static_cast<double>(f.anonymousGrowthKb));
 }
@@ -276,53 +284,96 @@ void removeFiles(const fs::path& directory, std::initializer_list<const char*> n
     for (const char* name : names) fs::remove(directory / name);
 }
 
-// The runs of a function of one step, each after removing the files its
-// last run made; a run whose result `right` refuses gives no figure.
-Result measure(const fs::path& program, const fs::path& d, const char* qv7, const Step& step,
-               std::initializer_list<const char*> made, const std::function<bool()>& right, const char* why) {
+// A floor: how to make its input ready, and its command line.
+struct Floor {
+    std::function<void()> prepare;
+    std::vector<std::string> argv;
+};
+
+// One run of the floor; its CPU time, or -1 when it failed. `printed`, when
+// given, receives what it printed.
+double runFloor(const Floor& floor, std::string* printed = nullptr) {
+    if (floor.prepare) floor.prepare();
+    const bench::FloorRun f = bench::runFloor(floor.argv);
+    if (printed) *printed = f.output;
+    return f.status == 0 ? f.cpuMs : -1;
+}
+
+// The pairs of a function of one step: the floor, then the program after
+// `prepare` (removing what its last run made); a run whose result `right`
+// refuses gives no figure.
+Result measure(const fs::path& program, const fs::path& d, const char* qv7, const Step& step, const Floor& floor,
+               const std::function<void()>& prepare, const std::function<bool()>& right, const char* why) {
     Result r;
     for (int run = 0; run < kRuns && !r.broken; ++run) {
-        removeFiles(d, made);
+        const double floorMs = runFloor(floor);
+        prepare();
         const auto figures = session(program, d, qv7, {step});
-        if (figures.size() != 1 || !right()) {
+        if (floorMs < 0 || figures.size() != 1 || !right()) {
             r.broken = true;
-            r.why = why;
+            r.why = floorMs < 0 ? "the floor failed" : why;
             break;
         }
-        add(r, figures[0]);
+        add(r, figures[0], floorMs);
     }
     return r;
 }
 
-std::vector<double> floorRuns(const std::function<void()>& prepare, const std::vector<std::string>& argv,
-                              std::vector<double>* bucketing = nullptr) {
-    std::vector<double> runs;
-    for (int run = 0; run < kRuns; ++run) {
-        prepare();
-        const bench::FloorRun f = bench::runFloor(argv);
-        if (f.status != 0) return {};
-        runs.push_back(f.cpuMs);
-        if (bucketing) bucketing->push_back(bench::printedNumber(f.output, "bucketing:") / 1e6);
-    }
-    return runs;
-}
-
 int failures = 0;
 
-void report(const std::string& name, const std::string& what, const Result& r, double floorMs,
-            const char* floorNote = "") {
-    if (r.broken || r.cpu.size() != static_cast<std::size_t>(kRuns) || floorMs <= 0) {
+// scale: the figures divided by it (a figure per check of a batch).
+void report(const std::string& name, const std::string& what, const Result& r, const char* floorNote = "",
+            double scale = 1, const char* target = "2", const char* unit = "ms CPU") {
+    if (r.broken || r.cpu.size() != static_cast<std::size_t>(kRuns)) {
         std::printf("%s: no figure (%s)\n", name.c_str(), r.broken ? r.why : "a run or its floor failed");
         ++failures;
         return;
     }
-    const double cpu = bench::median(r.cpu);
-    std::printf("%s%s, end to end: %.1f ms CPU (floor: %.2f ms CPU%s) ratio %.2f (target %.0f)\n", name.c_str(),
-                what.c_str(), cpu, floorMs, floorNote, cpu / floorMs, kTargetRatio);
+    bench::Pairs scaled;
+    for (std::size_t i = 0; i < r.cpu.size(); ++i) scaled.add(r.cpu.program[i] / scale, r.cpu.floor[i] / scale);
+    bench::printPairs(name + what + ", end to end", scaled, unit, floorNote, target, scale == 1 ? 2 : 4);
     std::printf("%s, peak memory growth: %.0f kB, of it the program's own memory %.0f kB (target %ld kB)\n",
                 name.c_str(), bench::median(r.growth), bench::median(r.anonymousGrowth), kTargetGrowthKb);
 }
 
+// The default check format of the demo (its grid only), and a data file of
+// kBatchChecks checks of sub-account 1, every second one followed by a memo
+// record: CHECKS.DAT, which each run copies.
+void writeCheckBatch(const fs::path& d) {
+    static constexpr int kGrid[] = {6,  11, 70, 18, 13, 8,  25, 65, 7,  1,  30, 0,  3,  1,  0,  3,  0,
+                                    3,  4,  1,  3,  0,  0,  66, 9,  0,  49, 35, 9,  9,  73, 65, 0,  6,
+                                    11, 70, 18, 13, 8,  25, 65, 30, 1,  30, 18, 18, 0,  0,  0,  18, 18,
+                                    19, 0,  18, 0,  9,  30, 0,  0,  0,  17, 45, 10, 0,  29, 0};
+    std::string format = "\"CHEKFORM.CFM\"\r\n";
+    for (int v : kGrid) format += "\"" + std::to_string(v) + "\"\r\n";
+    std::ofstream(d / "CHEKFORM.CFM", std::ios::binary) << format;
+    std::string image(2 * qv::kRecordLength, '\0');
+    for (int i = 0; i < kBatchChecks; ++i) {
+        qv::record check;
+        check.kind = 'C';
+        check.month = static_cast<std::uint8_t>(1 + i % 12);
+        check.day = static_cast<std::uint8_t>(1 + i % 28);
+        check.year = 92;
+        check.checkNumber = static_cast<float>(2001 + i);
+        check.amount = static_cast<double>((i * 7919) % 1000000 + 1) / 100.0;
+        check.payee = "Payee number " + std::to_string(i + 1);
+        check.payee.resize(qv::kPayeeLength, ' ');
+        check.printMark = 'N';
+        check.subAccount = 1;
+        image += qv::encodeRecord(check);
+        if (i % 2 == 0) continue;
+        qv::record memo;
+        memo.kind = 'M';
+        memo.subAccount = 1;
+        std::string bytes = qv::encodeRecord(memo);
+        std::string text = "Invoice " + std::to_string(4000 + i) + ", paid in full";
+        text.resize(33, ' ');
+        bytes.replace(qv::offset::payee, qv::kPayeeLength, text.substr(0, qv::kPayeeLength));
+        bytes.replace(qv::offset::amount, 8, text.substr(qv::kPayeeLength, 8));
+        image += bytes;
+    }
+    std::ofstream(d / "CHECKS.DAT", std::ios::binary) << image;
+}
 
 // Calls per system call of a summary of strace -c.
 std::map<std::string, long> straceCalls(const fs::path& summary) {
@@ -345,40 +396,54 @@ std::map<std::string, long> straceCalls(const fs::path& summary) {
 // starts the work (start-up and form), is what the work itself calls.
 int syscallCounts(const fs::path& program, const fs::path& d) {
     struct Function {
-        const char* name;
+        std::string name;
         const char* qv7;
-        std::string keys;
+        Step step;
+        std::function<void()> prepare;
         std::function<bool()> right;
     };
+    writeCheckBatch(d);
     const std::vector<Function> functions = {
-        {"export delimited", "FUE",
-         formKeys(qv::FieldTable::Export, {{3, "1"}, {5, "OUT.TXT"}, {6, "ALL"}, {13, "1"}, {14, "99999"}}),
-         [&] { return bench::sameBytes(d / "OUT.TXT", d / "FLOOR.TXT"); }},
-        {"import delimited", "FUi", formKeys(qv::FieldTable::Import, {{1, "2"}, {3, "1"}, {5, "IN.TXT"}}),
+        {"export delimited, " + std::to_string(bench::kRecords) + " records", "FUE",
+         formStep(formKeys(qv::FieldTable::Export, {{3, "1"}, {5, "OUT.TXT"}, {6, "ALL"}, {13, "1"}, {14, "99999"}})),
+         [&] { removeFiles(d, {"OUT.TXT"}); }, [&] { return bench::sameBytes(d / "OUT.TXT", d / "FLOOR.TXT"); }},
+        {"import delimited, " + std::to_string(bench::kRecords) + " records", "FUi",
+         formStep(formKeys(qv::FieldTable::Import, {{1, "2"}, {3, "1"}, {5, "IN.TXT"}})),
+         [&] { removeFiles(d, {"7CHECK2.DAT", "7INITC2.DAT"}); },
          [&] { return bench::sameBytes(d / "7CHECK2.DAT", d / "FLOOR.DAT"); }},
+        {"check batch, " + std::to_string(kBatchChecks) + " checks to a printer file", "FWB",
+         Step{{formKeys(qv::FieldTable::BatchCheckPrint, {{1, "0"}, {2, "99999"}, {4, "ALL"}})}, "x"},
+         [&] {
+             fs::copy_file(d / "CHECKS.DAT", d / "7CHECK1.DAT", fs::copy_options::overwrite_existing);
+             removeFiles(d, {"LPT1.PRN"});
+         },
+         [&] { return bench::sameBytes(d / "LPT1.PRN", d / "FLOOR.PRN"); }},
     };
     bench::runFloor({bench::floorProgram("export_floor"), (d / "7CHECK1.DAT").string(), (d / "FLOOR.TXT").string(),
                      "delimited"});
     fs::copy_file(d / "FLOOR.TXT", d / "IN.TXT");
     bench::runFloor({bench::floorProgram("import_floor"), (d / "IN.TXT").string(), (d / "FLOOR.DAT").string(),
                      (d / "FLOORINIT.DAT").string(), "delimited"});
+    fs::copy_file(d / "CHECKS.DAT", d / "FLOORCHECKS.DAT");
+    bench::runFloor({bench::floorProgram("check_floor"), (d / "FLOORCHECKS.DAT").string(),
+                     (d / "CHEKFORM.CFM").string(), (d / "FLOOR.PRN").string()});
     for (const Function& f : functions) {
         std::map<std::string, long> counts[2];
         for (int whole = 0; whole < 2; ++whole) {
-            removeFiles(d, {"OUT.TXT", "7CHECK2.DAT", "7INITC2.DAT"});
+            f.prepare();
             const fs::path summary = d / "strace.txt";
-            Step step = formStep(f.keys);
+            Step step = f.step;
             if (!whole) step.go.clear();
             const auto figures =
                 session(program, d, f.qv7, {step}, {"strace", "-f", "-c", "-o", summary.string()});
             if (whole && (figures.size() != 1 || !f.right())) {
-                std::printf("%s under strace: the result is not the floor's; no counts\n", f.name);
+                std::printf("%s under strace: the result is not the floor's; no counts\n", f.name.c_str());
                 return 1;
             }
             counts[whole] = straceCalls(summary);
         }
-        std::printf("%s, %ld records, system calls of the work (session less the session ended before the key):\n",
-                    f.name, bench::kRecords);
+        std::printf("%s, system calls of the work (session less the session ended before the key):\n",
+                    f.name.c_str());
         for (const auto& [name, calls] : counts[1]) {
             const long work = calls - (counts[0].count(name) ? counts[0][name] : 0);
             if (name != "total" && work != 0) std::printf("  %-20s %8ld\n", name.c_str(), work);
@@ -397,8 +462,9 @@ int main(int argc, char** argv) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path program = self.parent_path().parent_path() / "bin" / "UTILQV7.OVL";
     const fs::path exportFloor = bench::floorProgram("export_floor"), importFloor = bench::floorProgram("import_floor"),
-                   transferFloor = bench::floorProgram("transfer_floor"), graphFloor = bench::floorProgram("graph_floor");
-    for (const auto& file : {program, exportFloor, importFloor, transferFloor, graphFloor})
+                   transferFloor = bench::floorProgram("transfer_floor"), graphFloor = bench::floorProgram("graph_floor"),
+                   checkFloor = bench::floorProgram("check_floor");
+    for (const auto& file : {program, exportFloor, importFloor, transferFloor, graphFloor, checkFloor})
         if (!fs::exists(file)) {
             std::fprintf(stderr, "data_function_costs: %s is missing\n", file.c_str());
             return 1;
@@ -415,31 +481,30 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    // Export: the floor first, so that every run of the program is compared with it.
+    // Export.
     {
-        const std::vector<double> floor = floorRuns([] {}, {exportFloor, at("7CHECK1.DAT"), at("FLOOR.TXT"), "delimited"});
+        const Floor floor{{}, {exportFloor, at("7CHECK1.DAT"), at("FLOOR.TXT"), "delimited"}};
         const Step step = formStep(formKeys(qv::FieldTable::Export, {{3, "1"}, {5, "OUT.TXT"}, {6, "ALL"},
                                                                      {13, "1"}, {14, "99999"}}));
-        const Result r = measure(program, d, "FUE", step, {"OUT.TXT"},
+        const Result r = measure(program, d, "FUE", step, floor, [&] { removeFiles(d, {"OUT.TXT"}); },
                                  [&] { return bench::sameBytes(d / "OUT.TXT", d / "FLOOR.TXT"); },
                                  "the export is not the floor's text");
-        report("export delimited", records, r, bench::median(floor));
+        report("export delimited", records, r);
         fs::rename(d / "OUT.TXT", d / "IN.TXT");
     }
 
     // Import of that export into the empty account 2.
     {
-        const std::vector<double> floor =
-            floorRuns([&] { removeFiles(d, {"FLOOR.DAT", "FLOORINIT.DAT"}); },
-                      {importFloor, at("IN.TXT"), at("FLOOR.DAT"), at("FLOORINIT.DAT"), "delimited"});
+        const Floor floor{[&] { removeFiles(d, {"FLOOR.DAT", "FLOORINIT.DAT"}); },
+                          {importFloor, at("IN.TXT"), at("FLOOR.DAT"), at("FLOORINIT.DAT"), "delimited"}};
         const Step step = formStep(formKeys(qv::FieldTable::Import, {{1, "2"}, {3, "1"}, {5, "IN.TXT"}}));
-        const Result r = measure(program, d, "FUi", step, {"7CHECK2.DAT", "7INITC2.DAT"},
+        const Result r = measure(program, d, "FUi", step, floor, [&] { removeFiles(d, {"7CHECK2.DAT", "7INITC2.DAT"}); },
                                  [&] {
                                      return bench::sameBytes(d / "7CHECK2.DAT", d / "FLOOR.DAT") &&
                                             bench::sameBytes(d / "7INITC2.DAT", d / "FLOORINIT.DAT");
                                  },
                                  "the data or start file is not the floor's");
-        report("import delimited", records, r, bench::median(floor));
+        report("import delimited", records, r);
     }
 
     // The graphs: months from 01/01/89 to 12/31/91, every sub-account; plot
@@ -447,35 +512,38 @@ int main(int argc, char** argv) {
     // 3's monthly budget, checks and cash purchases. The cursor starts on
     // the time unit (field 2); the keys end on the last answer of plot 2.
     {
-        std::vector<double> bucketing;
-        const std::vector<double> floor =
-            floorRuns([] {}, {graphFloor, at("7CHECK1.DAT"), "010189", "123191", "E:CDW", "3:MCP"}, &bucketing);
+        const Floor floor{{}, {graphFloor, at("7CHECK1.DAT"), "010189", "123191", "E:CDW", "3:MCP"}};
         const std::string keys = formKeys(qv::FieldTable::CheckingGraph,
                                           {{3, "0"}, {4, "01"}, {5, "01"}, {6, "89"}, {7, "12"}, {8, "31"}, {9, "91"},
                                            {16, "ALL"}, {22, "3"}, {27, "Y"}, {28, "Y"}, {32, "Y"}, {36, "Y"},
                                            {38, "Y"}, {41, "Y"}},
                                           2, 41);
         Result first, second;
+        std::vector<double> secondToFirst;
         for (int run = 0; run < kRuns && !first.broken; ++run) {
+            std::string printed;
+            const double floorMs = runFloor(floor, &printed);
+            const double bucketingMs = bench::printedNumber(printed, "bucketing:") / 1e6;
             const auto figures = session(program, d, "FPC", {Step{{keys}, kF9}, Step{{kEsc, keys}, kF9}});
             // Both charts drawn; the status window of reading the file (shown
             // before the file is read) only for the first.
             auto drawn = [](const Figure& f) { return f.output.find("Months  from") != std::string::npos; };
             auto read = [](const Figure& f) { return f.output.find("Reading entire file") != std::string::npos; };
-            if (figures.size() != 2 || !drawn(figures[0]) || !drawn(figures[1]) || !read(figures[0]) ||
+            if (floorMs < 0 || figures.size() != 2 || !drawn(figures[0]) || !drawn(figures[1]) || !read(figures[0]) ||
                 read(figures[1])) {
                 first.broken = second.broken = true;
                 first.why = second.why = "the graphs were not drawn from the file and then from the index";
                 break;
             }
-            add(first, figures[0]);
-            add(second, figures[1]);
+            add(first, figures[0], floorMs);
+            add(second, figures[1], bucketingMs);
+            secondToFirst.push_back(figures[1].cpuMs / figures[0].cpuMs);
         }
-        report("first graph", records, first, bench::median(floor));
-        report("second graph", ", from the index", second, bench::median(bucketing), " bucketing");
-        if (!first.broken && !first.cpu.empty())
-            std::printf("second graph to first graph, end to end: ratio %.2f (target %.1f)\n",
-                        bench::median(second.cpu) / bench::median(first.cpu), kTargetSecondToFirst);
+        report("first graph", records, first);
+        report("second graph", ", from the index", second, " bucketing");
+        if (!first.broken)
+            std::printf("second graph to first graph, end to end: ratio %.2f, median of %zu runs (target %.1f)\n",
+                        bench::median(secondToFirst), secondToFirst.size(), kTargetSecondToFirst);
     }
 
     // Transfer of every record into the empty directory archive/.
@@ -483,14 +551,43 @@ int main(int argc, char** argv) {
         bench::writeCheckingFile(d / "7CHECK1.DAT", bench::kTransferRecords);
         fs::create_directories(d / "archive");
         fs::create_directories(d / "floor");
-        const std::vector<double> floor = floorRuns([&] { removeFiles(d, {"floor/7CHECK1.DAT"}); },
-                                                    {transferFloor, at("7CHECK1.DAT"), at("floor/7CHECK1.DAT")});
+        const Floor floor{[&] { removeFiles(d, {"floor/7CHECK1.DAT"}); },
+                          {transferFloor, at("7CHECK1.DAT"), at("floor/7CHECK1.DAT")}};
         const Step step = formStep(formKeys(qv::FieldTable::Transfer, {{3, "1"}, {4, "archive"}, {5, "ALL"},
                                                                        {12, "1"}, {13, "99999"}}));
-        const Result r = measure(program, d, "FUT", step, {"archive/7CHECK1.DAT", "archive/7INITC1.DAT"},
+        const Result r = measure(program, d, "FUT", step, floor,
+                                 [&] { removeFiles(d, {"archive/7CHECK1.DAT", "archive/7INITC1.DAT"}); },
                                  [&] { return bench::sameBytes(d / "archive/7CHECK1.DAT", d / "floor/7CHECK1.DAT"); },
                                  "the destination is not the floor's");
-        report("transfer", ", " + std::to_string(bench::kTransferRecords) + " records", r, bench::median(floor));
+        report("transfer", ", " + std::to_string(bench::kTransferRecords) + " records", r);
+    }
+
+    // A batch of checks to the printer file. The alignment warning of the
+    // first check waits for its key: the work measured is from that key to
+    // the form again.
+    {
+        writeCheckBatch(d);
+        const Floor floor{[&] {
+                              fs::copy_file(d / "CHECKS.DAT", d / "FLOOR.DAT", fs::copy_options::overwrite_existing);
+                              removeFiles(d, {"FLOOR.PRN"});
+                          },
+                          {checkFloor, at("FLOOR.DAT"), at("CHEKFORM.CFM"), at("FLOOR.PRN")}};
+        const Step step{{formKeys(qv::FieldTable::BatchCheckPrint, {{1, "0"}, {2, "99999"}, {4, "ALL"}})}, "x"};
+        const Result r = measure(
+            program, d, "FWB", step, floor,
+            [&] {
+                fs::copy_file(d / "CHECKS.DAT", d / "7CHECK1.DAT", fs::copy_options::overwrite_existing);
+                removeFiles(d, {"LPT1.PRN"});
+            },
+            [&] {
+                return bench::sameBytes(d / "LPT1.PRN", d / "FLOOR.PRN") &&
+                       bench::sameBytes(d / "7CHECK1.DAT", d / "FLOOR.DAT");
+            },
+            "the printer file or the marks are not the floor's");
+        char target[32];
+        std::snprintf(target, sizeof target, "%.1f ms a check", kTargetCheckMs);
+        report("check batch", ", " + std::to_string(kBatchChecks) + " checks to a printer file, a check", r, "",
+               kBatchChecks, target, "ms CPU");
     }
 
     fs::remove_all(d);

@@ -1,11 +1,12 @@
 // The export, import and transfer engines run in this process, without a
 // screen, on the largest files a transfer takes: the CPU time of each
-// (CLOCK_PROCESS_CPUTIME_ID, median of the runs) beside its floor, the C
-// program of bench/floors/ that does the same job on the same file as a whole
-// process (CPU time from wait4, start-up included). The floor's output must
-// equal the function's byte for byte, or the figure is not printed. Also the
-// growth of the peak memory during the first run, which stays flat because
-// every function streams.
+// (CLOCK_PROCESS_CPUTIME_ID) beside its floor, the C program of
+// bench/floors/ that does the same job on the same file as a whole process
+// (CPU time from wait4, start-up included); the two run alternately and the
+// ratio is taken pair by pair. The floor's output must equal the function's
+// byte for byte, or the figure is not printed. Also the growth of the peak
+// memory during the first run, which stays flat because every function
+// streams.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,8 +34,7 @@ using namespace qv;
 
 namespace {
 
-constexpr int kRuns = 5;
-constexpr double kTargetRatio = 2;
+constexpr int kRuns = 7;
 
 long peakKilobytes() {
     rusage usage{};
@@ -49,35 +49,27 @@ double cpuMilliseconds() {
 }
 
 struct Timing {
-    double cpuMs = 0;   // median
-    long growth = 0;    // kB of peak memory added by the first run
+    bench::Pairs cpu;
+    long growth = 0;  // kB of peak memory added by the first run
+    bool floorFailed = false;
 };
 
-Timing timed(const std::function<void()>& prepare, const std::function<void()>& work) {
+// Runs the floor (after prepareFloor) and the work (after prepare) in turn.
+Timing timed(const std::function<void()>& prepare, const std::function<void()>& work,
+             const std::function<void()>& prepareFloor, const std::vector<std::string>& floorArgv) {
     Timing t;
-    std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
+        prepareFloor();
+        const bench::FloorRun f = bench::runFloor(floorArgv);
+        t.floorFailed = t.floorFailed || f.status != 0;
         prepare();
         const long before = peakKilobytes();
         const double start = cpuMilliseconds();
         work();
-        runs.push_back(cpuMilliseconds() - start);
+        t.cpu.add(cpuMilliseconds() - start, f.cpuMs);
         if (run == 0) t.growth = peakKilobytes() - before;
     }
-    t.cpuMs = bench::median(runs);
     return t;
-}
-
-// The floor program run kRuns times after `prepare`; the median CPU time.
-double floorTime(const std::function<void()>& prepare, const std::vector<std::string>& argv) {
-    std::vector<double> runs;
-    for (int run = 0; run < kRuns; ++run) {
-        prepare();
-        const bench::FloorRun r = bench::runFloor(argv);
-        if (r.status != 0) return -1;
-        runs.push_back(r.cpuMs);
-    }
-    return bench::median(runs);
 }
 
 // Every record of the file of checking account 1 in the current directory.
@@ -99,14 +91,13 @@ int failures = 0;
 
 // One figure, or why there is none: a floor whose output differs from the
 // function's would make the ratio meaningless.
-void report(const std::string& name, const Timing& t, double floorMs, bool same, const char* what) {
-    if (!same || floorMs < 0) {
+void report(const std::string& name, const Timing& t, bool same, const char* what) {
+    if (!same || t.floorFailed) {
         std::printf("%s: the floor's %s differs from the program's; no figure\n", name.c_str(), what);
         ++failures;
         return;
     }
-    std::printf("%s, in process: %.2f ms CPU (floor: %.2f ms CPU) ratio %.2f (target %.0f)\n", name.c_str(), t.cpuMs,
-                floorMs, t.cpuMs / floorMs, kTargetRatio);
+    bench::printPairs(name + ", in process", t.cpu, "ms CPU", "", "2");
     std::printf("%s, in process, peak memory growth: %ld kB\n", name.c_str(), t.growth);
 }
 
@@ -141,24 +132,23 @@ int main() {
         const char* format = delimited ? "delimited" : "undelimited";
         const ExportRequest exportRequest{
             .selection = everyRecord(), .sourcePath = settings.dataPath, .delimited = delimited, .outputName = "OUT.TXT"};
-        const Timing t = timed([] {}, [&] { mustBeDone("export", exportRecords(exportRequest)); });
-        const double floor = floorTime([] {}, {exportFloor, "7CHECK1.DAT", "FLOOR.TXT", format});
-        report(std::string("export ") + format + ", " + records, t, floor, bench::sameBytes("OUT.TXT", "FLOOR.TXT"),
-               "text");
+        const Timing t = timed([] {}, [&] { mustBeDone("export", exportRecords(exportRequest)); }, [] {},
+                               {exportFloor, "7CHECK1.DAT", "FLOOR.TXT", format});
+        report(std::string("export ") + format + ", " + records, t, bench::sameBytes("OUT.TXT", "FLOOR.TXT"), "text");
 
         const std::string input = delimited ? "IN1.TXT" : "IN0.TXT";
         fs::rename("OUT.TXT", input);
         const ImportRequest importRequest{
             .account = 2, .receivingPath = settings.dataPath, .delimited = delimited, .inputName = input};
         const Timing i = timed([] { removeFiles({"7CHECK2.DAT", "7INITC2.DAT"}); },
-                               [&] { mustBeDone("import", importRecords(importRequest)); });
-        const double importFloorMs = floorTime([] { removeFiles({"FLOOR.DAT", "FLOORINIT.DAT"}); },
-                                               {importFloor, input, "FLOOR.DAT", "FLOORINIT.DAT", format});
+                               [&] { mustBeDone("import", importRecords(importRequest)); },
+                               [] { removeFiles({"FLOOR.DAT", "FLOORINIT.DAT"}); },
+                               {importFloor, input, "FLOOR.DAT", "FLOORINIT.DAT", format});
         const bool same = fs::file_size("7CHECK2.DAT") ==
                               static_cast<std::uintmax_t>(bench::kRecords + 2) * kRecordLength &&
                           bench::sameBytes("7CHECK2.DAT", "FLOOR.DAT") &&
                           bench::sameBytes("7INITC2.DAT", "FLOORINIT.DAT");
-        report(std::string("import ") + format + ", " + records, i, importFloorMs, same, "data or start file");
+        report(std::string("import ") + format + ", " + records, i, same, "data or start file");
     }
 
     bench::writeCheckingFile("7CHECK1.DAT", bench::kTransferRecords);
@@ -167,13 +157,13 @@ int main() {
                                           .destinationAccount = 1,
                                           .destinationPath = settings.dataPath + "archive/"};
     const Timing t = timed([] { removeFiles({"archive/7CHECK1.DAT", "archive/7INITC1.DAT"}); },
-                           [&] { mustBeDone("transfer", transferRecords(transferRequest)); });
-    const double floor = floorTime([] { removeFiles({"archive/FLOOR.DAT"}); },
-                                   {transferFloor, "7CHECK1.DAT", "archive/FLOOR.DAT"});
+                           [&] { mustBeDone("transfer", transferRecords(transferRequest)); },
+                           [] { removeFiles({"archive/FLOOR.DAT"}); },
+                           {transferFloor, "7CHECK1.DAT", "archive/FLOOR.DAT"});
     const bool same = fs::file_size("archive/7CHECK1.DAT") ==
                           static_cast<std::uintmax_t>(bench::kTransferRecords + 2) * kRecordLength &&
                       bench::sameBytes("archive/7CHECK1.DAT", "archive/FLOOR.DAT");
-    report("transfer, " + std::to_string(bench::kTransferRecords) + " records", t, floor, same, "data file");
+    report("transfer, " + std::to_string(bench::kTransferRecords) + " records", t, same, "data file");
 
     for (auto& f : dataFiles.files) platform::closeFile(f);
     fs::current_path(old);

@@ -1,11 +1,12 @@
 // Gathering (the engine, without the status window) and drawing one graph in
 // this process over a data file of 32,698 records: the first graph reads the
 // file into the graph index, the second one uses the index. CPU time
-// (CLOCK_PROCESS_CPUTIME_ID, median of the runs) beside the floor: the C
-// program bench/floors/graph_floor, which reads the same file into an index
-// of the same fields, buckets the same request and prints the table, as a
-// whole process (CPU time from wait4); for the second graph, the floor's own
-// CPU time of its bucketing. The chart goes to a .QVG file so that no key is
+// (CLOCK_PROCESS_CPUTIME_ID) beside the floor: the C program
+// bench/floors/graph_floor, which reads the same file into an index of the
+// same fields, buckets the same request and prints the table, as a whole
+// process (CPU time from wait4); for the second graph, the floor's own CPU
+// time of its bucketing. The floor and the two graphs run in turn, the
+// ratios taken run by run. The chart goes to a .QVG file so that no key is
 // needed.
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench_graph.h"
 #include "bench_support.h"
 #include "data/data_files.h"
 #include "data/record.h"
@@ -32,38 +34,7 @@ namespace {
 using namespace qv;
 
 constexpr int kRuns = 9;
-constexpr double kTargetRatio = 2;
 constexpr double kTargetSecondToFirst = 0.2;
-
-GraphPlot plot(const char* group, const char* kinds, char style) {
-    GraphPlot p;
-    p.group = group;
-    p.groupNumber = p.group == "E" ? 0 : std::atoi(group);
-    p.kinds = kinds;
-    p.colour = "15";
-    p.style = style;
-    return p;
-}
-
-// Months over the whole file, every sub-account: the entire account's
-// checks, deposits and withdrawals, and group 3's checks, cash purchases and
-// monthly budget (the floor's arguments say the same).
-GraphRequest benchRequest() {
-    GraphRequest r;
-    r.kind = &checkingGraph();
-    r.unit = 'M';
-    r.rolling = 0;
-    r.start = {1, 1, 89};
-    r.end = {12, 31, 91};
-    r.account = 1;
-    r.selection = std::string(1, '\0');
-    r.diskFile = "BENCH   ";
-    r.device = "SCRN:";
-    r.plotCount = 2;
-    r.plots[0] = plot("E", "CDW", 'A');
-    r.plots[1] = plot("3", "MCP", 'B');
-    return r;
-}
 
 double cpuMilliseconds() {
     timespec t{};
@@ -71,15 +42,11 @@ double cpuMilliseconds() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double medianCpu(const std::function<void()>& prepare, const std::function<void()>& step) {
-    std::vector<double> runs;
-    for (int run = 0; run < kRuns; ++run) {
-        prepare();
-        const double start = cpuMilliseconds();
-        step();
-        runs.push_back(cpuMilliseconds() - start);
-    }
-    return bench::median(runs);
+double timedCpu(const std::function<void()>& prepare, const std::function<void()>& step) {
+    prepare();
+    const double start = cpuMilliseconds();
+    step();
+    return cpuMilliseconds() - start;
 }
 
 // The value table after gathering, as the floor prints it.
@@ -119,56 +86,52 @@ int main() {
     platform::installMemoryConsole().clock = {1992, 1, 15, 10, 0, 0};
     bench::writeCheckingFile("7CHECK1.DAT", bench::kRecords);
 
-    const GraphRequest request = benchRequest();
+    const GraphRequest request = bench::benchGraphRequest();
     auto openFile = [] {
         if (!openDataFile(1, 1)) std::exit(1);
     };
-    const double firstGraph = medianCpu(
-        [&] {
-            releaseGraphIndex();
-            openFile();
-        },
-        [&] {
-            if (gatherGraphValues(request) == 0) DrawChart(request);
-        });
-    const long inFrame = graphWork().frame.recordCount;
+    auto graph = [&] {
+        if (gatherGraphValues(request) == 0) DrawChart(request);
+    };
     openFile();
     gatherGraphValues(request);
+    const long inFrame = graphWork().frame.recordCount;
     const std::string table = valueTable(request);
-    const double secondGraph = medianCpu(openFile, [&] {
-        if (gatherGraphValues(request) == 0) DrawChart(request);
-    });
 
-    std::vector<double> floorRuns, bucketingRuns;
+    bench::Pairs first, second;
+    std::vector<double> secondToFirst;
     long floorInFrame = -1;
-    bool sameTable = false;
-    for (int run = 0; run < kRuns; ++run) {
+    bool sameTable = true;
+    for (int run = 0; run < kRuns && sameTable; ++run) {
         const bench::FloorRun r = bench::runFloor({floorProgram, "7CHECK1.DAT", "010189", "123191", "E:CDW", "3:MCP"});
-        if (r.status != 0) break;
-        floorRuns.push_back(r.cpuMs);
-        bucketingRuns.push_back(bench::printedNumber(r.output, "bucketing:") / 1e6);
         floorInFrame = static_cast<long>(bench::printedNumber(r.output, "records in time frame:"));
-        sameTable = r.output.find(table) != std::string::npos;
+        sameTable = r.status == 0 && floorInFrame == inFrame && r.output.find(table) != std::string::npos;
+        const double firstGraph = timedCpu(
+            [&] {
+                releaseGraphIndex();
+                openFile();
+            },
+            graph);
+        const double secondGraph = timedCpu(openFile, graph);
+        first.add(firstGraph, r.cpuMs);
+        second.add(secondGraph, bench::printedNumber(r.output, "bucketing:") / 1e6);
+        secondToFirst.push_back(secondGraph / firstGraph);
     }
     std::filesystem::current_path("/");
     std::filesystem::remove_all(directory);
 
     // The floor must have taken the records the program took, into the
     // same value table.
-    if (floorRuns.size() != static_cast<std::size_t>(kRuns) || floorInFrame != inFrame || !sameTable) {
-        std::printf("graphs: the floor took %ld records into the time frame (the program %ld), %s value table; "
-                    "no figure\n",
-                    floorInFrame, inFrame, sameTable ? "the same" : "another");
+    if (!sameTable) {
+        std::printf("graphs: the floor took %ld records into the time frame (the program %ld), another value table "
+                    "or failed; no figure\n",
+                    floorInFrame, inFrame);
         return 1;
     }
-    const double floorFirst = bench::median(floorRuns);
-    const double floorBucketing = bench::median(bucketingRuns);
-    std::printf("first graph, %ld records, in process: %.2f ms CPU (floor: %.2f ms CPU) ratio %.2f (target %.0f)\n",
-                bench::kRecords, firstGraph, floorFirst, firstGraph / floorFirst, kTargetRatio);
-    std::printf("second graph, from the index, in process: %.2f ms CPU (floor: %.2f ms CPU bucketing) ratio %.2f "
-                "(target %.0f)\n",
-                secondGraph, floorBucketing, secondGraph / floorBucketing, kTargetRatio);
-    std::printf("second graph to first graph, in process: ratio %.2f (target %.1f)\n", secondGraph / firstGraph,
-                kTargetSecondToFirst);
+    bench::printPairs("first graph, " + std::to_string(bench::kRecords) + " records, in process", first, "ms CPU", "",
+                      "2");
+    bench::printPairs("second graph, from the index, in process", second, "ms CPU", " bucketing", "2");
+    std::printf("second graph to first graph, in process: ratio %.2f, median of %zu runs (target %.1f)\n",
+                bench::median(secondToFirst), secondToFirst.size(), kTargetSecondToFirst);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The system calls of one end-to-end export and one import of 32,698
-# records, counted by strace -c -f (Debian package strace), each less the
-# calls of the same session ended before the key that starts the work.
+# records and of a batch of 100 checks to a printer file, counted by
+# strace -c -f (Debian package strace), each less the calls of the same
+# session ended before the key that starts the work.
 #
 #   bench/syscall_counts.sh [BUILD-DIRECTORY]     (default: build)
 set -eu

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <exception>
 #include <string_view>
 
 #include "checks/check_format.h"
@@ -19,6 +20,7 @@
 #include "frame/quit.h"
 #include "graph/graph_request.h"
 #include "graph/graph_setup.h"
+#include "platform/console.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
@@ -228,6 +230,23 @@ void dispatchLoop() {
             // A serious error abandoned the function; the menu bar follows.
         }
     }
+}
+
+int runToTheEnd(const std::function<void()>& program, std::string& said) {
+    std::string why;
+    try {
+        program();
+        return 0;
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (const BackToMenu&) {
+        why = "an error with no menu to go back to";
+    } catch (...) {
+        why = "an unexpected error";
+    }
+    platform::console().suspend();
+    said = "UTILQV7.OVL: " + why + "\n";
+    return 70;
 }
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 // Start-up and the dispatch loop.
 #pragma once
 
-#include <vector>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "screen/builtin_tables.h"
 
@@ -32,6 +34,13 @@ void resetProgramState();
 // Steps 1-11 of start-up (everything before the dispatch loop).
 void startUp();
 [[noreturn]] void dispatchLoop();
+
+// Runs the program (the terminal, startUp, dispatchLoop). Whatever escapes
+// it (an error of the system, a BackToMenu outside the dispatch loop,
+// anything else thrown) ends it the one way out: the terminal restored, one
+// line in `said` (for standard error), exit status 70. A string rather than
+// a stream, so that no start pays for making the standard streams.
+int runToTheEnd(const std::function<void()>& program, std::string& said);
 
 // One turn of the dispatch loop (for tests); returns after the function ran.
 void dispatchOnce();

@@ -1,6 +1,7 @@
 #include "checks/check_print_engine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "checks/amount_words.h"
 #include "common/error_traps.h"
@@ -24,6 +25,7 @@ constexpr int kLocationSetupCodes = 5302;
 constexpr int kLocationPrintLine = 5303;
 constexpr int kLocationReadMemo = 5304;
 constexpr int kLocationClosePrinter = 5305;
+constexpr int kLocationLockChecks = 5307;
 
 constexpr int kNoDevice = platform::kDeviceUnavailable;
 constexpr int kDeviceFault = platform::kIoError;
@@ -146,7 +148,37 @@ void placeItem(std::vector<std::string>& page, const CheckFormat& format, FormPa
     }
 }
 
+// The "Printing Checks" box of the hooks while the printer has work, shown
+// once however the steps nest.
+struct PrintingBox {
+    CheckRun& run;
+    bool mine = false;
+    explicit PrintingBox(CheckRun& r) : run(r) {
+        if (run.printingShown) return;
+        call(run.hooks.printingShown);
+        run.printingShown = mine = true;
+    }
+    ~PrintingBox() {
+        if (!mine) return;
+        run.printingShown = false;
+        call(run.hooks.printingDone);
+    }
+    PrintingBox(const PrintingBox&) = delete;
+    PrintingBox& operator=(const PrintingBox&) = delete;
+};
+
+// The lock of a print action on the open data file; none for a file that
+// does not exist (nothing in it to mark).
+struct ChecksHeld {
+    std::optional<ExclusiveLock> lock;
+    ChecksHeld() {
+        if (dataFiles.files[2].fd >= 0) lock.emplace(dataFiles.files[2], kLocationLockChecks);
+    }
+    bool held() const { return !lock || lock->error == 0; }
+};
+
 void markPrinted(long recordNumber) {
+    lookAtDataFileAgain();
     if (readWorkRecord(recordNumber) != 0) return;
     dataFiles.workRecord.printMark = 'y';
     writeWorkRecord(recordNumber);
@@ -162,12 +194,18 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
     held.swap(run.heldMarks);
     if (!run.printer.isOpen()) return;
     TrapScope trap(Trap::Main);
-    // A printer command may still be printing: the screen is seen meanwhile.
-    if (run.printer.printsAsOneJob()) call(run.hooks.screenSeen);
     std::string said, written;
-    int error = platform::closeFile(run.printer, said, written);
+    int error = 0;
+    {
+        // A printer command may still be printing: the box says so meanwhile.
+        std::optional<PrintingBox> box;
+        if (run.printer.printsAsOneJob()) box.emplace(run);
+        error = platform::closeFile(run.printer, said, written);
+    }
     if (error == 0) error = failedStep;
     setPrinterPrepared(false);
+    // Stopped by the user: nothing is marked, and nothing more to tell.
+    if (error == platform::kStopped) return;
     if (error != 0) {
         trapError(printerError(run, error, kDeviceFault), location, said);
         return;
@@ -197,7 +235,15 @@ bool send(CheckRun& run, std::string_view bytes, int location) {
 
 // Unwinding after an error: a printer command still open gets its input
 // closed, and the checks held for it stay unmarked.
-CheckRun::~CheckRun() { platform::closeFile(printer); }
+CheckRun::~CheckRun() {
+    try {
+        platform::closeFile(printer);
+    } catch (...) {
+        // The screen could not be asked meanwhile: the command is stopped.
+        printer.keepWaiting = [] { return false; };
+        platform::closeFile(printer);
+    }
+}
 
 bool printerPrepared() { return checkWriter.checkOption1 == "Y"; }
 void setPrinterPrepared(bool prepared) { checkWriter.checkOption1 = prepared ? "Y" : "N"; }
@@ -247,6 +293,7 @@ void PreparePrinter(CheckRun& run) {
                             kNoDevice);
     });
     if (!run.printer.isOpen()) return;
+    run.printer.keepWaiting = run.hooks.jobWait;
     std::string codes;
     for (int k = kFirstSetupCode; k <= kLastSetupCode; ++k) {
         if (!run.format.present[k]) continue;
@@ -269,29 +316,32 @@ bool sendCheck(CheckRun& run, bool test) {
     }
 
     const std::string memo = test ? std::string() : checkMemo(run.recordNumber);
-    call(run.hooks.printingShown);
+    std::optional<PrintingBox> box;
+    box.emplace(run);
 
+    // The page goes to the printer in one write. Only what precedes the
+    // first line with text of the run goes before the alignment warning, so
+    // that the paper stands where the check begins while the user aligns it.
     const std::vector<std::string> page = composeCheckPage(run.format, memo, test);
-    std::size_t sent = 0;
-    bool stopped = false;
+    std::string bytes;
+    bool sent = true;
     for (const std::string& line : page) {
-        if (!send(run, "\r\n", kLocationPrintLine)) break;
+        bytes += "\r\n";
         if (!alignmentPromptShown() && line.find_first_not_of(' ') != std::string::npos) {
             setAlignmentPromptShown(true);
+            sent = send(run, bytes, kLocationPrintLine);
+            bytes.clear();
+            if (!sent) break;
             call(run.hooks.alignmentWarning);
         }
-        if (!send(run, platform::utf8(line.substr(0, static_cast<std::size_t>(lineWidth))), kLocationPrintLine)) break;
-        ++sent;
-        if (run.hooks.stopAsked && run.hooks.stopAsked()) {
-            stopped = true;
-            break;
-        }
+        bytes += platform::utf8(std::string_view(line).substr(0, static_cast<std::size_t>(lineWidth)));
     }
+    sent = sent && send(run, bytes, kLocationPrintLine);
+    // Esc typed while the check printed ends the run after it.
+    const bool stopped = sent && run.hooks.stopAsked && run.hooks.stopAsked();
     // Only a check sent whole counts as printed (a printer command must
-    // have taken it, and is to end its job well); a stop asked after its last
-    // line still ends the run.
-    const bool whole = sent == page.size() &&
-                       printerStep(run, kLocationPrintLine, [&] { return platform::syncFile(run.printer); });
+    // have taken it, and is to end its job well).
+    const bool whole = sent && printerStep(run, kLocationPrintLine, [&] { return platform::syncFile(run.printer); });
     if (whole && !test) {
         if (run.printer.printsAsOneJob()) {
             run.heldMarks.push_back(run.recordNumber);
@@ -299,7 +349,7 @@ bool sendCheck(CheckRun& run, bool test) {
             markPrinted(run.recordNumber);
         }
     }
-    call(run.hooks.printingDone);
+    box.reset();
     return whole && !stopped;
 }
 
@@ -322,6 +372,11 @@ namespace {
 template <class Take>
 CheckRunResult sendChecks(CheckRun& run, long first, long last, Take take) {
     CheckRunResult result;
+    const ChecksHeld held;
+    if (!held.held()) {
+        result.stopped = true;
+        return result;
+    }
     for (long n = first; n <= last; ++n) {
         if (readWorkRecord(n) != 0) {
             result.stopped = true;
@@ -358,13 +413,15 @@ CheckRunResult printSelectedChecks(CheckRun& run) {
                       [](const record& r) { return r.kind == 'C' && r.printMark == 'Y'; });
 }
 
-bool printOneCheck(CheckRun& run, long n) {
-    if (readWorkRecord(n) != 0) return false;
+OneCheck printOneCheck(CheckRun& run, long n, const std::function<bool(const record&)>& stillTaken) {
+    const ChecksHeld held;
+    if (!held.held() || readWorkRecord(n) != 0) return OneCheck::Unmarked;
+    if (stillTaken && !stillTaken(dataFiles.workRecord)) return OneCheck::Refused;
     run.recordNumber = n;
     sendCheck(run, false);
     endPrinterJob(run);
     // What the record now holds: an interrupted check keeps its flag.
-    return readWorkRecord(n) == 0 && dataFiles.workRecord.printMark == 'y';
+    return readWorkRecord(n) == 0 && dataFiles.workRecord.printMark == 'y' ? OneCheck::Marked : OneCheck::Unmarked;
 }
 
 void printTestCheck(CheckRun& run) {

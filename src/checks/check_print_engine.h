@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checks/check_format_values.h"
+#include "data/record.h"
 #include "platform/files.h"
 
 namespace qv {
@@ -35,8 +36,12 @@ struct CheckRunHooks {
     std::function<void()> printingShown;     // a check is about to be sent
     std::function<void()> printingDone;      // it was sent (whole or not)
     std::function<void()> alignmentWarning;  // once a run, before its first line with text
-    std::function<bool()> stopAsked;         // after each line: true ends the page and the run
+    std::function<bool()> stopAsked;         // after each check is sent: true ends the run
     std::function<void()> screenSeen;        // before waiting on the printer
+    // Asked now and then while a printer command still has the job (it has
+    // not taken all of it, or not ended): false stops the command, and
+    // nothing of the job is marked.
+    std::function<bool()> jobWait;
     // An error the error report would pass over silently; the printer steps
     // show such an error as the printer error it is instead.
     std::function<bool(int error)> passesSilently;
@@ -58,6 +63,7 @@ struct CheckRun {
     long recordNumber = 0;
     std::vector<long> heldMarks;  // records sent whole to the printer command
     CheckRunHooks hooks;
+    bool printingShown = false;   // the hooks' "Printing Checks" box is up
 
     CheckRun() = default;
     CheckRun(const CheckRun&) = delete;
@@ -94,10 +100,12 @@ void PreparePrinter(CheckRun& run);
 bool sendCheck(CheckRun& run, bool test);
 
 // Ends the job of a printer command at the end of a print action: closes
-// it, waits for it, and marks the checks of the job printed when it exited
-// with status 0; otherwise none is marked and its failure is shown with the
-// first line it wrote to its standard error. The next check prepares the
-// printer again. A printer file or device stays open.
+// it, waits for it (the "Printing Checks" box shown meanwhile, the jobWait
+// hook asked), and marks the checks of the job printed when it exited with
+// status 0; otherwise none is marked and its failure is shown with the
+// first line it wrote to its standard error (a command that jobWait
+// stopped shows nothing). The next check prepares the printer again. A
+// printer file or device stays open.
 void endPrinterJob(CheckRun& run);
 
 // Closes whatever printer destination is open when the function ends, as
@@ -114,6 +122,11 @@ struct CheckRunResult {
     int sent = 0;
     bool stopped = false;
 };
+
+// A print action holds the data file under an exclusive lock from its first
+// check sent until the marks of its job are written, so that another copy
+// of the program cannot move or change the checks meanwhile (it is refused
+// with error 55); one that cannot have the lock sends nothing.
 
 // The checks of a batch run: every check from record `first` to `last`
 // (kept within the file) of the sub-accounts in the selection list,
@@ -136,8 +149,12 @@ CheckBatchResult printCheckBatch(CheckRun& run, const CheckBatchRequest& request
 CheckRunResult printSelectedChecks(CheckRun& run);
 
 // The check at record n of the open data file, whatever its flag, as one
-// print action; true when the record is now marked printed.
-bool printOneCheck(CheckRun& run, long n);
+// print action. Refused (nothing sent) when the record, read under the
+// action's lock, is no longer one that `stillTaken` accepts (another copy
+// moved or changed it since it was listed); Marked when it is now marked
+// printed.
+enum class OneCheck { Marked, Unmarked, Refused };
+OneCheck printOneCheck(CheckRun& run, long n, const std::function<bool(const record&)>& stillTaken);
 
 // The test check as one print action of its own: a printer command gets it
 // as its job. No record changes.

@@ -24,6 +24,7 @@ namespace qv {
 namespace {
 
 constexpr long kFirstRecord = kFirstCheckRecord;
+constexpr int kLocationLockList = 5401;
 constexpr int kFirstListRow = 7;
 constexpr int kLastListRow = 21;
 constexpr int kListRows = kLastListRow - kFirstListRow + 1;
@@ -177,12 +178,30 @@ void toggleRow(ListPage& page, int k) {
     showRecordNumber(kFirstListRow + k - 1, page.record[static_cast<std::size_t>(k)], flag);
 }
 
+// The page again from where it was built, as the file holds it now.
+void rebuildPage(ListPage& page) {
+    const long start = page.scanStart;
+    const bool backwards = page.backwards;
+    buildPage(page, start, backwards ? kFirstRecord : lastRecord(), backwards);
+}
+
 // The row shows what its record holds after the print: an interrupted
-// check keeps its flag.
+// check keeps its flag. A record that is no longer a check of the list
+// (changed by another program since the page was built) is not printed.
 void printRow(CheckRun& run, ListPage& page, int k) {
-    if (!printOneCheck(run, page.record[static_cast<std::size_t>(k)])) return;
-    page.flag[static_cast<std::size_t>(k)] = 'y';
-    PutText("P", kFirstListRow + k - 1, kStatusColumn, 0, 1);
+    switch (printOneCheck(run, page.record[static_cast<std::size_t>(k)], listed)) {
+    case OneCheck::Marked:
+        page.flag[static_cast<std::size_t>(k)] = 'y';
+        PutText("P", kFirstListRow + k - 1, kStatusColumn, 0, 1);
+        break;
+    case OneCheck::Refused:
+        Tone(1000, 1);
+        WaitKeyMessage("NOT A CHECK OF THE LIST NOW", 23);
+        rebuildPage(page);
+        break;
+    case OneCheck::Unmarked:
+        break;
+    }
 }
 
 void showFirstPage(ListPage& page) {
@@ -191,6 +210,10 @@ void showFirstPage(ListPage& page) {
 }
 
 void runCheckList(CheckRun& run) {
+    // Held while the list is open: what it shows is what the file holds, and
+    // another program moves no check away meanwhile (refused with error 55).
+    DataFileLock lock;
+    if (lock.take(DataUse::Walk, kLocationLockList) != 0) return;
     ListPage page;
     showFirstPage(page);
     int cursor = 1;

@@ -139,6 +139,7 @@ int runAdd(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     LockedFile data, start;
     std::string existing, startImage;
+    finishMoveBeforeWriting(prefix + dataName, err);
     int error = data.open(prefix + dataName, kRecordLength);
     if (error == 0) error = data.readFrom(kFirstDataRecord, existing);
     if (error != 0) return tellError(dataName, error, err);

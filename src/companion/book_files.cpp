@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/move_journal.h"
 #include "data/name_files.h"
 #include "statement/statement_records.h"
 
@@ -10,6 +11,11 @@ namespace qv::companion {
 
 std::string directoryPrefix(const std::string& dir) {
     return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+void finishMoveBeforeWriting(const std::string& dataPath, std::ostream& err) {
+    const std::string said = finishInterruptedMove(dataPath).said;
+    if (!said.empty()) err << "quorvale-data: " << said << "\n";
 }
 
 bool storedNameOf(const std::string& utf8, std::size_t width, std::string& stored) {

@@ -3,6 +3,7 @@
 // appends and changes go in whole or not at all.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ namespace qv::companion {
 std::string directoryPrefix(const std::string& dir);
 bool storedNameOf(const std::string& utf8, std::size_t width, std::string& stored);
 bool typedCents(const std::string& text, long long& cents);
+
+// A move out of a data file that a kill or a power cut left half done is
+// finished before anything is appended to it, as the reports do before
+// reading it; what was done is said on err.
+void finishMoveBeforeWriting(const std::string& dataPath, std::ostream& err);
 
 // A file of records under the exclusive lock from open() until it goes.
 // Whatever append() and put() wrote is taken back by undo(): the records

@@ -7,6 +7,7 @@
 #include "companion/text_output.h"
 #include "data/data_files.h"
 #include "data/dates.h"
+#include "data/move_journal.h"
 #include "data/name_files.h"
 #include "data/record.h"
 #include "data/record_kinds.h"
@@ -21,7 +22,7 @@ std::string errorText(int error) {
     case platform::kFileInUse: return "in use by another program";
     case platform::kIoError: return "input/output error";
     case 61: return "disk full";
-    case 63: return "changed by another program meanwhile";
+    case 63: return "not a file of its kind (too large), or changed by another program meanwhile";
     case 64: return "not an ordinary file";
     case 70: return "permission denied";
     case 75: return "is a directory";
@@ -262,7 +263,10 @@ struct RecordFile {
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile() { platform::closeFile(file); }
 
-    void open(const std::string& dir, const std::string& fileName, bool isInvestment) {
+    // A move out of the file that was cut short is finished first, and said.
+    void open(const std::string& dir, const std::string& fileName, bool isInvestment, std::ostream& err) {
+        const std::string said = finishInterruptedMove(dir + fileName).said;
+        if (!said.empty()) err << "quorvale-data: " << said << "\n";
         name = fileName;
         investment = isInvestment;
         error = platform::openExistingRecords(file, dir + fileName, kRecordLength);
@@ -766,7 +770,7 @@ int openDirectory(const std::string& path, DataDirectory& d, std::ostream& err) 
     }
     platform::File file;
     int status = 0;
-    int open = platform::openFile(file, d.dir + "ACCOUNT.QV7", platform::OpenMode::Input);
+    int open = platform::openSmallText(file, d.dir + "ACCOUNT.QV7");
     if (open == 0) open = platform::lockFile(file, platform::Lock::Shared);
     for (int n = 1; n <= 16; ++n) {
         std::string item;
@@ -783,7 +787,7 @@ int readCheckingAccount(const DataDirectory& d, int a, const Selection& sel, Cha
     SetAccountNumberText(a);
     CheckingNames names(d, a, chart);
     RecordFile file;
-    file.open(d.dir, fileOf(a), false);
+    file.open(d.dir, fileOf(a), false, err);
     const FileBytes start = readSmallFile(d.dir, "7INITC" + std::to_string(a) + ".DAT", kRecordLength);
     int status = tellError(file.name, file.error, err) | tellError(start.name, start.error, err) |
                  tellError(names.subs.file.name, names.subs.file.error, err) |
@@ -810,7 +814,7 @@ int readInvestments(const DataDirectory& d, const Selection& sel, Chart& chart, 
                     std::ostream& err) {
     InvestmentNames names(d, chart);
     RecordFile file;
-    file.open(d.dir, fileOf(0), true);
+    file.open(d.dir, fileOf(0), true, err);
     int status = tellError(file.name, file.error, err) | tellError(names.names.file.name, names.names.file.error, err);
     if (!file.usable()) return status;
     sink.note(file.name + ": investments, shares at their prices");
@@ -901,7 +905,7 @@ int readRecordRows(const DataDirectory& d, const Selection& sel, const std::func
         const NameList groups =
             readNames(d.dir, investment ? std::string("7INVCAT.DAT") : "7GROUP" + std::to_string(main) + ".DAT");
         RecordFile file;
-        file.open(d.dir, fileOf(a), investment);
+        file.open(d.dir, fileOf(a), investment, err);
         status |= tellError(file.name, file.error, err);
         if (a >= 0) status |= tellError(subs.file.name, subs.file.error, err) | tellError(groups.file.name, groups.file.error, err);
         if (!file.usable()) return;
@@ -1015,7 +1019,7 @@ struct Checker {
     void checking(const std::string& name, const std::vector<StartRecord>* starts,
                   std::array<long long, 256>* reached, std::array<bool, 256>* anyRecord) {
         RecordFile f;
-        f.open(d.dir, name, false);
+        f.open(d.dir, name, false, err);
         status |= tellError(name, f.error, err);
         if (!f.usable()) return;
         size(name, f.length, kRecordLength);
@@ -1055,7 +1059,7 @@ struct Checker {
 
     void investment(const std::string& name) {
         RecordFile f;
-        f.open(d.dir, name, true);
+        f.open(d.dir, name, true, err);
         status |= tellError(name, f.error, err);
         if (!f.usable()) return;
         size(name, f.length, kRecordLength);
@@ -1131,7 +1135,7 @@ FileSummary fileSummary(const DataDirectory& d, const std::string& name, bool in
     FileSummary s;
     s.file = name;
     RecordFile f;
-    f.open(d.dir, name, investment);
+    f.open(d.dir, name, investment, err);
     status |= tellError(name, f.error, err);
     s.present = f.usable();
     if (!s.present) return s;

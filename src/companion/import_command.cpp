@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "companion/book_files.h"
-#include "data/name_files.h"
 #include "companion/data_reader.h"
 #include "companion/text_output.h"
 #include "companion/write_commands.h"
@@ -46,11 +45,12 @@ bool numberArgument(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
-// A text file whole, its lines joined by LF; 1 after telling why not.
-int readText(const std::string& path, std::string& text, std::ostream& err) {
+// A text file whole, its lines joined by LF; 1 after telling why not. A
+// rules file is small: one larger than the small files' bound is refused.
+int readText(const std::string& path, std::string& text, std::ostream& err, bool small = false) {
     text.clear();
     platform::File file;
-    int error = platform::openFile(file, path, platform::OpenMode::Input);
+    int error = small ? platform::openSmallText(file, path) : platform::openFile(file, path, platform::OpenMode::Input);
     std::string line;
     while (error == 0) {
         error = platform::readLine(file, line);
@@ -208,7 +208,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const bool haveRules = !ofx || !q.rules.empty() || platform::fileExists(rulesPath);
     if (haveRules) {
         std::string rulesText;
-        if (readText(rulesPath, rulesText, err) != 0) {
+        if (readText(rulesPath, rulesText, err, true) != 0) {
             if (!ofx && q.rules.empty()) err << "quorvale-data: a CSV is read through its rules file (--rules FILE)\n";
             return 1;
         }
@@ -249,6 +249,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // write: no copy of the program appends meanwhile. A dry run only reads.
     LockedFile data, names;
     std::string existing;
+    finishMoveBeforeWriting(prefix + dataName, err);
     int error = q.dryRun ? 0 : data.open(prefix + dataName, kRecordLength);
     if (q.dryRun) {
         platform::File file;

@@ -48,7 +48,7 @@ int problem(std::ostream& err, const std::string& text, int status = 2) {
 // The groups of a --groups file: one name a line (UTF-8), blank lines left out.
 int readGroupsFile(const std::string& path, std::vector<std::string>& names, std::ostream& err) {
     platform::File file;
-    int error = platform::openFile(file, path, platform::OpenMode::Input);
+    int error = platform::openSmallText(file, path);
     std::string line;
     int number = 0;
     while (error == 0) {

@@ -7,6 +7,7 @@
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/settings.h"
+#include "data/move_journal.h"
 #include "data/record.h"
 #include "platform/files.h"
 
@@ -43,22 +44,16 @@ const std::string kBlankDate(8, ' ');
 platform::File& dataFile() { return dataFiles.files[2]; }
 platform::File& startFile() { return dataFiles.files[4]; }
 
-// An exclusive lock of a file for one write outside a function's own lock
-// (a check marked printed); the lock the file held before comes back after.
-struct WriteLock {
-    platform::File& file;
-    platform::Lock held;
-    int error = 0;
-    bool takenNow() const { return held != platform::Lock::Exclusive; }
-    WriteLock(platform::File& f, int location) : file(f), held(f.lock) {
-        if (takenNow()) error = lockOrReport(file, platform::Lock::Exclusive, location);
-    }
-    ~WriteLock() {
-        if (error == 0 && held != platform::Lock::Exclusive && file.isOpen()) platform::lockFile(file, held);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-};
+DataNote dataNote = nullptr;
+
+// A move out of the data file that a kill or a power cut left half done is
+// finished before anything reads the file.
+void finishMoveOutOf(const std::string& path, const std::string& name) {
+    const MoveRecoveryResult recovery = finishInterruptedMove(path);
+    if (!dataNote) return;
+    if (recovery.outcome == MoveRecovery::Finished) dataNote(name + ": MOVE FINISHED");
+    if (recovery.outcome == MoveRecovery::Left) dataNote(name + ": MOVE NOT DONE");
+}
 
 // After a failed append nextRecord is the end of the open data file as it
 // is: a gathered block that failed took back records appended before it.
@@ -100,17 +95,19 @@ bool openDataFile(int account, int subAccount) {
         accessStartRecord(month, 1, subAccount);
     }
     platform::closeFile(dataFile());
+    const std::string path = settings.dataPath + name + ".DAT";
+    finishMoveOutOf(path, name);
     errors.errorLevel = 3;
-    attempt(kLocationOpenData, [&] {
-        return platform::openFile(dataFile(), settings.dataPath + name + ".DAT", platform::OpenMode::Random,
-                                  kRecordLength);
-    });
+    attempt(kLocationOpenData,
+            [&] { return platform::openFile(dataFile(), path, platform::OpenMode::Random, kRecordLength); });
     if (errors.errorLevel != 3) return false;
     long long length = 0;
     if (attempt(kLocationDataLength, [&] { return platform::fileLength(dataFile(), length); }) != 0) return false;
     dataFiles.nextRecord = nextRecordAfter(length);
     return true;
 }
+
+void installDataNote(DataNote note) { dataNote = note; }
 
 long nextRecordAfter(long long length) {
     return std::max<long>(kFirstDataRecord, static_cast<long>(length / kRecordLength) + 1);
@@ -122,6 +119,14 @@ int lockOrReport(platform::File& file, platform::Lock kind, int location) {
     const std::string name = file.path.substr(file.path.find_last_of('/') + 1);
     trapError(error, location, error == platform::kFileInUse ? name + " IS IN USE" : std::string());
     return error;
+}
+
+ExclusiveLock::ExclusiveLock(platform::File& f, int location) : file(f), held(f.lock) {
+    if (takenNow()) error = lockOrReport(file, platform::Lock::Exclusive, location);
+}
+
+ExclusiveLock::~ExclusiveLock() {
+    if (error == 0 && takenNow() && file.isOpen()) platform::lockFile(file, held);
 }
 
 DataFileLock::~DataFileLock() {
@@ -143,6 +148,11 @@ int DataFileLock::take(DataUse use, int location) {
     dataFiles.nextRecord = nextRecordAfter(length);
     if (use == DataUse::Append) platform::gatherAppends(file);
     return 0;
+}
+
+void lookAtDataFileAgain() {
+    platform::File& file = dataFile();
+    if (file.lock != platform::Lock::None) platform::lockFile(file, file.lock);
 }
 
 int finishAppends(int location) {
@@ -185,7 +195,7 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         std::string image = encodeRecord(dataFiles.workRecord);
         putStartValues(image, {dataFiles.balance, dataFiles.lastCheckNumber, dataFiles.warningLevel,
                                dataFiles.balanceDate});
-        const WriteLock lock(startFile(), kLocationWriteStart);
+        const ExclusiveLock lock(startFile(), kLocationWriteStart);
         if (lock.error == 0) {
             attempt(kLocationWriteStart, [&] {
                 if (recordNumber < 1) return kBadRecordNumber;
@@ -276,7 +286,7 @@ int changedUnderneath(long recordNumber, bool append, bool lockedNow) {
 int writeDataRecord(long recordNumber, bool append) {
     static std::string image;  // kept, so that a run of writes allocates nothing per record
     encodeRecord(dataFiles.workRecord, image);
-    const WriteLock lock(dataFile(), kLocationWriteData);
+    const ExclusiveLock lock(dataFile(), kLocationWriteData);
     if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
         if (recordNumber < kFirstDataRecord) return kBadRecordNumber;

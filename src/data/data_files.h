@@ -44,6 +44,22 @@ void closeAllFiles();
 // the box. Returns the error number.
 int lockOrReport(platform::File& file, platform::Lock kind, int location);
 
+// An exclusive lock of a file for a step that changes it outside a
+// function's own lock (a record written, a print action from its first
+// check sent until the marks of its job are written), taken as
+// lockOrReport does; the lock the file held before (a list's shared one)
+// comes back when the scope ends.
+struct ExclusiveLock {
+    ExclusiveLock(platform::File& file, int location);
+    ~ExclusiveLock();
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+    bool takenNow() const { return held != platform::Lock::Exclusive; }
+    platform::File& file;
+    platform::Lock held;
+    int error = 0;
+};
+
 // What a function does with the open data file while it holds its lock.
 enum class DataUse {
     Walk,    // reads it: a shared lock
@@ -64,6 +80,12 @@ struct DataFileLock {
     int take(DataUse use, int location);
     int fd = -1;  // the open file the lock was taken on
 };
+
+// Under a lock held for long (a print action waiting for a key), what is
+// known of the open data file (its length, the block read last) is taken
+// from the disk again before records are written, so that a program that
+// takes no lock and cut the file meanwhile is seen.
+void lookAtDataFileAgain();
 
 // Writes what an Append lock has gathered into the open data file; a
 // failure is reported under the caller's trap at the location. Returns the
@@ -94,9 +116,17 @@ std::string dataFileName(int account);
 long nextRecordAfter(long long length);
 
 // Opens the data file of an account on file number 2 and sets nextRecord; a
-// checking account first reads the start record of the sub-account. True
-// when the open succeeded (errorLevel 3); otherwise nextRecord is unchanged.
+// checking account first reads the start record of the sub-account. A move
+// out of that file that was cut short is finished first (move_journal), and
+// said in a data note. True when the open succeeded (errorLevel 3);
+// otherwise nextRecord is unchanged.
 bool openDataFile(int account, int subAccount);
+
+// What opening a data file has to tell, in a few words ("7CHECK1: MOVE
+// FINISHED"): the screen shows it on row 25; nothing is shown until one is
+// installed.
+using DataNote = void (*)(const std::string& note);
+void installDataNote(DataNote note);
 
 // Reads (writeFlag 0) or writes one account start record of the checking
 // account of the current account number text, or of the investment file.

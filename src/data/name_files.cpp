@@ -54,8 +54,7 @@ void readAccounts(int activeAccount, int activeSubAccount) {
     platform::File& file = dataFiles.files[3];
     platform::closeFile(file);
     errors.errorLevel = 3;
-    attempt(kLocationOpenAccounts,
-            [&] { return platform::openFile(file, settings.dataPath + "ACCOUNT.QV7", platform::OpenMode::Input); });
+    attempt(kLocationOpenAccounts, [&] { return platform::openSmallText(file, settings.dataPath + "ACCOUNT.QV7"); });
     for (int account = 1; account <= 16; ++account) {
         std::string& name = nameFiles.accountNames[account];
         if (errors.errorLevel < 3) {

@@ -118,8 +118,9 @@ record decodeRecord(std::string_view bytes) {
     return r;
 }
 
-void blankRecord() {
-    record& r = dataFiles.workRecord;
+namespace {
+
+void clearEntry(record& r) {
     r.month = r.day = r.year = 0;
     r.markA = 'N';
     r.markB = 'N';
@@ -127,6 +128,15 @@ void blankRecord() {
     r.groupNumber = 0;
     r.checkNumber = 0;
     r.payee.assign(kPayeeLength, ' ');
+}
+
+}  // namespace
+
+void blankRecord() { clearEntry(dataFiles.workRecord); }
+
+void markDeleted(record& r) {
+    r.kind = 'Z';
+    clearEntry(r);
 }
 
 void saveWorkRecord() { dataFiles.saveArea = dataFiles.workRecord; }

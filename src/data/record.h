@@ -74,6 +74,9 @@ int getInteger16(std::string_view image, int at);
 // Clears the working record for a new entry; the kind, the split kind,
 // quantity, print mark, sub-account and unused bytes keep their values.
 void blankRecord();
+// The record a move leaves in its source: kind "Z" and the fields that
+// blankRecord clears, the rest as it was. A deleted record stays the same.
+void markDeleted(record& r);
 
 // Copies the working record to the save area and back.
 void saveWorkRecord();

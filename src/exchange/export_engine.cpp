@@ -144,13 +144,15 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
         if (direct && !isDevice(outputName)) platform::discardOutput(outputName);
     };
     WalkEnd walked = WalkEnd::Done;
+    std::vector<long> taken;
     try {
         walked = WalkRecords(
             selection,
-            [&](long) {
+            [&](long n) {
                 if (!exported(dataFiles.workRecord.kind)) return true;
                 appendExportLine(block, dataFiles.workRecord, request.delimited, investment);
                 ++lines;
+                if (selection.deleteRecords) taken.push_back(n);
                 if (block.size() < kBlockSize) return true;
                 error = platform::writeText(output, block);
                 block.clear();
@@ -166,7 +168,10 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
         return {ExchangeEnd::Stopped};
     }
     if (error == 0 && !block.empty()) error = platform::writeText(output, block);
-    // The source loses records only after they are on the disk.
+    // The source loses records only after they are on the disk. A device or
+    // a command keeps nothing the journal could look at again.
+    const bool kept = output.staged;
+    const std::string target = kept ? platform::absolutePath(output.stagedTarget) : std::string();
     if (error == 0) error = platform::commitFile(output);
     if (error != 0) {
         // Half an export is no export; the source keeps every record.
@@ -175,13 +180,22 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
         trapError(error, kLocationWriteExport);
         return {ExchangeEnd::Failed, error};
     }
+    long long length = 0;
+    if (kept) platform::fileLength(output, length);
     // A printer command tells only when it ends whether it took the export.
     if (const int closeError = platform::closeFile(output); closeError != 0) {
         dataPath.reset();
         trapError(closeError, kLocationWriteExport);
         return {ExchangeEnd::Failed, closeError, lines};
     }
-    if (selection.deleteRecords) deleteSelectedRecords(selection, exported, progress);
+    if (!selection.deleteRecords) return {ExchangeEnd::Done, 0, lines};
+    // The export stands; without a journal the source keeps its records.
+    if (const int journalError = journalMove(taken, {target, 0, length}); journalError != 0) {
+        dataPath.reset();
+        trapError(journalError, kLocationWriteExport);
+        return {ExchangeEnd::Failed, journalError, lines};
+    }
+    deleteMovedRecords(taken, progress);
     return {ExchangeEnd::Done, 0, lines};
 }
 

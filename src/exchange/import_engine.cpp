@@ -38,6 +38,8 @@ const char* const kSplitError = "SPLIT REC ERROR, RECS DELETED";
 
 // What a spreadsheet often puts before the first line of a UTF-8 file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// What the import counts, made once: the report is told at every line.
+const std::string kLines = "LINE";
 
 // The answer about a bad line; skipping the main line of a group leaves its
 // parts without a whole, so they go and the question comes once more.
@@ -410,7 +412,7 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
     try {
         while (!abandoned) {
             // Esc while the import reads stops it as Esc in its dialog does.
-            if (lineNumber % kProgressBlock == 0 && callbacks.progress && !callbacks.progress("LINE", lineNumber + 1)) {
+            if (callbacks.progress && !callbacks.progress(kLines, lineNumber + 1)) {
                 abandoned = true;
                 break;
             }

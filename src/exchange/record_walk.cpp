@@ -6,12 +6,16 @@
 #include "data/data_files.h"
 #include "data/record.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace qv {
 
 namespace {
 
 constexpr int kFirstDataRecord = 3;
+
+// What the walks count, made once: the report is told at every record.
+const std::string kRecords = "REC";
 
 bool allSubAccounts(const std::string& list) { return list.size() == 1 && list[0] == '\0'; }
 
@@ -32,8 +36,7 @@ WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>&
     const bool everySubAccount = selection.account == 0 || allSubAccounts(selection.subAccounts);
     platform::beginWork();
     for (long n = first; n <= last; ++n) {
-        if ((n - first) % kProgressBlock == 0 && progress && !progress("REC", n - 2) && esc == EscDuringWalk::Stops)
-            return WalkEnd::Escaped;
+        if (progress && !progress(kRecords, n - 2) && esc == EscDuringWalk::Stops) return WalkEnd::Escaped;
         // A record that cannot be read has been reported; it is not taken.
         if (readWorkRecord(n) != 0) continue;
         if (!selection.byRecordNumber) {
@@ -49,19 +52,29 @@ WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long)>&
     return WalkEnd::Done;
 }
 
-void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind), const ProgressReport& progress) {
-    WalkRecords(
-        selection,
-        [taken](long n) {
-            if (!taken(dataFiles.workRecord.kind)) return true;
-            saveWorkRecord();
-            dataFiles.workRecord.kind = 'Z';
-            blankRecord();
-            writeWorkRecord(n);
-            restoreWorkRecord();
-            return true;
-        },
-        EscDuringWalk::Ignored, progress);
+int journalMove(const std::vector<long>& records, const MoveCopies& copies) {
+    const platform::File& source = dataFiles.files[2];
+    long long length = 0;
+    if (const int error = platform::fileLength(source, length); error != 0) return error;
+    return writeMoveJournal(source.path, length, records, copies);
+}
+
+void deleteMovedRecords(const std::vector<long>& records, const ProgressReport& progress) {
+    platform::File& source = dataFiles.files[2];
+    platform::beginWork();
+    bool whole = true;
+    for (long n : records) {
+        if (progress) progress(kRecords, n - 2);  // nothing stops it
+        // A record that cannot be read or written has been reported; the
+        // journal then stays for the next open to finish.
+        if (readWorkRecord(n) != 0) {
+            whole = false;
+            continue;
+        }
+        markDeleted(dataFiles.workRecord);
+        if (writeWorkRecord(n) != 0) whole = false;
+    }
+    if (whole && platform::syncFile(source) == 0) removeMoveJournal(source.path);
 }
 
 DataPathScope::DataPathScope() : saved(settings.dataPath) {}

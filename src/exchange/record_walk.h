@@ -6,15 +6,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "data/move_journal.h"
 
 namespace qv {
 
-// How often long work tells where it is and asks whether to go on.
-constexpr long kProgressBlock = 256;
-
-// Told where long work is: what it counts ("REC", "LINE") and the number
-// reached. False stops the work (the user pressed Esc). An empty one is
-// never asked and never stops.
+// Told where long work is, at each record or line: what it counts ("REC",
+// "LINE") and the number reached. False stops the work (the user pressed
+// Esc). An empty one is never asked and never stops.
 using ProgressReport = std::function<bool(const std::string& what, long number)>;
 
 // How a function on files ended.
@@ -54,18 +54,24 @@ enum class EscDuringWalk { Stops, Ignored };
 
 // Visits the selected records of the open data file (number 2) in record
 // order; the working record holds each one as read when the action runs.
-// The action returns false to stop the walk. The record reached ("REC")
-// goes to the progress report every kProgressBlock records.
+// The action returns false to stop the walk. Each record reached ("REC")
+// goes to the progress report.
 WalkEnd WalkRecords(const Selection& selection, const std::function<bool(long recordNumber)>& action,
                     EscDuringWalk esc = EscDuringWalk::Stops, const ProgressReport& progress = {});
 
-// Leaves every selected record that `taken` accepts as a deleted record
-// (kind "Z", date, amount, marks, group, check number and payee cleared).
-// Runs only after the records have safely reached their destination, and
-// to its end: a move stopped half-way would leave copies that a second
-// move copies again.
-void deleteSelectedRecords(const Selection& selection, bool (*taken)(char kind),
-                           const ProgressReport& progress = {});
+// A move deletes the records it took in the open data file only once their
+// copies have safely reached the destination, under the move's exclusive
+// lock, and to the end: a move stopped half-way would leave copies that a
+// second move copies again. So first the records to delete (their numbers,
+// in order) and where the copies are go into a journal on the disk
+// (move_journal); journalMove returns the error of one that could not be
+// written, and then nothing may be deleted.
+int journalMove(const std::vector<long>& records, const MoveCopies& copies);
+// Leaves those records as deleted records (kind "Z", date, amount, marks,
+// group, check number and payee cleared), then removes the journal once the
+// deletion is on the disk; a kill meanwhile leaves it for the next open of
+// the data file to finish.
+void deleteMovedRecords(const std::vector<long>& records, const ProgressReport& progress = {});
 
 // Puts the data path back when the function ends, however it ends; a path
 // that an error display emptied meanwhile stays empty.

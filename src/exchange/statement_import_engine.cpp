@@ -21,6 +21,8 @@ constexpr int kPastEnd = 62;
 
 const char* const kNoStatement = "BAD FILE NAME";
 const char* const kWrongFile = "MISMATCHED FILES";
+// What the import counts, made once: the report is told at every transaction.
+const std::string kLines = "LINE";
 
 // New investment accounts at the end of 7INVCAT.DAT, its count with them.
 int appendNames(const std::string& path, const StoredNames& stored, const std::vector<std::string>& added) {
@@ -140,7 +142,7 @@ StatementImport importStatement(const ImportRequest& request, const ImportCallba
     try {
         for (const statement::Entry& e : plan.entries) {
             if (e.fate != statement::Fate::Add) continue;
-            if (done % kProgressBlock == 0 && callbacks.progress && !callbacks.progress("LINE", done + 1)) {
+            if (callbacks.progress && !callbacks.progress(kLines, done + 1)) {
                 takeBack();
                 out.result.end = ExchangeEnd::Stopped;
                 return out;

@@ -18,8 +18,6 @@ constexpr int kLocationLockSource = 4305;
 
 constexpr int kTooManyRecords = 56;
 
-bool everyKind(char) { return true; }
-
 }  // namespace
 
 ExchangeResult transferRecords(const TransferRequest& request, const ProgressReport& progress) {
@@ -74,12 +72,14 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     int error = 0;
     WalkEnd walked = WalkEnd::Done;
     std::string image;
+    std::vector<long> taken;
     try {
-        walked = WalkRecords(selection, [&](long) {
+        walked = WalkRecords(selection, [&](long n) {
             encodeRecord(dataFiles.workRecord, image);
             error = platform::writeRecord(output, counter, image);
             if (error != 0) return false;
             ++counter;
+            if (selection.deleteRecords) taken.push_back(n);
             return true;
         }, EscDuringWalk::Stops, progress);
     } catch (const BackToMenu&) {
@@ -90,8 +90,12 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
         takeBack();
         return {ExchangeEnd::Stopped};
     }
-    // The source loses records only after they are on the disk.
+    // The source loses records only after they are on the disk, and after
+    // the journal that lets a kill meanwhile be finished.
     if (error == 0) error = selection.deleteRecords ? platform::syncFile(output) : platform::flushRecords(output);
+    if (error == 0 && selection.deleteRecords)
+        error = journalMove(taken, {platform::absolutePath(output.path), (first - 1) * kRecordLength,
+                                    (counter - 1) * kRecordLength});
     if (error != 0) {
         takeBack();
         dataPath.reset();
@@ -99,11 +103,12 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
         return {ExchangeEnd::Failed, error};
     }
     if (const int closeError = platform::closeFile(output); closeError != 0) {
+        if (selection.deleteRecords) removeMoveJournal(dataFiles.files[2].path);
         dataPath.reset();
         trapError(closeError, kLocationWriteDestination);
         return {ExchangeEnd::Failed, closeError, counter - first};
     }
-    if (selection.deleteRecords) deleteSelectedRecords(selection, everyKind, progress);
+    if (selection.deleteRecords) deleteMovedRecords(taken, progress);
     return {ExchangeEnd::Done, 0, counter - first};
 }
 

@@ -73,10 +73,13 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
     errors.errorLevel = 3;
     // A file that cannot be opened for reading (a directory of that name, no
     // permission) counts as missing and is passed over silently; only an
-    // error that asks for a retry is shown.
+    // error that asks for a retry is shown, and one far too large to be a
+    // configuration, whose bytes are not taken.
     attempt(kLocationOpen, [&] {
-        const int error = platform::openFile(file, kConfigName, platform::OpenMode::Input);
-        return error != 0 && messageFor(error).kind != MessageKind::Retry ? kFileNotFound : error;
+        const int error = platform::openSmallText(file, kConfigName);
+        return error != 0 && error != platform::kBadFileData && messageFor(error).kind != MessageKind::Retry
+                   ? kFileNotFound
+                   : error;
     });
     if (errors.errorLevel >= 3) {
         ItemReader in{file};

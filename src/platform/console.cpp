@@ -12,7 +12,18 @@ ScreenBuffer theBuffer;
 std::unique_ptr<ConsoleBackend> theBackend;
 std::deque<std::string> keysSetAside;
 std::chrono::steady_clock::time_point lastWorkPresent;
-constexpr std::chrono::milliseconds kWorkPresentInterval{100};
+unsigned workCalls = 0;
+constexpr unsigned kCallsPerClockLook = 16;
+void (*pendingWrite)() = nullptr;
+
+void show() {
+    if (pendingWrite) {
+        auto write = pendingWrite;
+        pendingWrite = nullptr;
+        write();
+    }
+    console().present(theBuffer);
+}
 }  // namespace
 
 ScreenBuffer& screenBuffer() { return theBuffer; }
@@ -25,12 +36,13 @@ ConsoleBackend& console() {
 void installConsole(std::unique_ptr<ConsoleBackend> backend) {
     theBackend = std::move(backend);
     keysSetAside.clear();
+    pendingWrite = nullptr;
 }
 
-void presentScreen() { console().present(theBuffer); }
+void presentScreen() { show(); }
 
 std::string readKey(int timeoutMs) {
-    console().present(theBuffer);
+    show();
     if (!keysSetAside.empty()) {
         std::string key = std::move(keysSetAside.front());
         keysSetAside.pop_front();
@@ -39,17 +51,34 @@ std::string readKey(int timeoutMs) {
     return console().readKey(timeoutMs);
 }
 
-void beginWork() { lastWorkPresent = {}; }
-
-void presentDuringWork() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastWorkPresent < kWorkPresentInterval) return;
-    console().present(theBuffer);
-    lastWorkPresent = now;
+void beginWork() {
+    lastWorkPresent = {};
+    workCalls = 0;
 }
 
+void writeBeforeShowing(void (*write)()) { pendingWrite = write; }
+
+namespace {
+
+// Shows the buffer when the interval since the last time has passed; true
+// when it did. Work calls this at every record, so the clock is read only
+// at every kCallsPerClockLook-th call.
+bool presentWhenDue() {
+    const int interval = console().workIntervalMs();
+    if (interval > 0 && workCalls++ % kCallsPerClockLook != 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWorkPresent < std::chrono::milliseconds(interval)) return false;
+    show();
+    lastWorkPresent = now;
+    return true;
+}
+
+}  // namespace
+
+void presentDuringWork() { presentWhenDue(); }
+
 bool escapeDuringWork() {
-    presentDuringWork();
+    if (!presentWhenDue()) return false;
     std::string key = console().pollKey();
     if (key.empty()) return false;
     if (key == "\x1b") return true;
@@ -58,7 +87,7 @@ bool escapeDuringWork() {
 }
 
 void tone(int frequency, double ticks) {
-    console().present(theBuffer);
+    show();
     console().tone(frequency, ticks);
 }
 

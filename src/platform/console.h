@@ -56,6 +56,9 @@ struct ConsoleBackend {
     virtual std::string readKey(int timeoutMs) = 0;
     // A key typed while the program works, without waiting: "" when none.
     virtual std::string pollKey() { return readKey(0); }
+    // During long work the buffer is shown, and the keyboard looked at, at
+    // most this often.
+    virtual int workIntervalMs() const { return 100; }
     // Sounds (or, at 20000 Hz and above, only waits) for ticks / 18.2 s.
     virtual void tone(int frequency, double ticks) = 0;
     virtual ClockTime now() = 0;
@@ -83,14 +86,20 @@ void presentScreen();
 // first presentDuringWork or escapeDuringWork after it shows the buffer at
 // once, whenever the last one did.
 void beginWork();
+// Work that tells where it is at every record puts its text on the screen
+// through `write`, which is called only before the buffer is shown next
+// (a push during work, a key wait, a tone), so that the screen is true
+// whenever it is seen at no cost per record. A later call replaces it.
+void writeBeforeShowing(void (*write)());
 // During long work: shows the buffer at most every 100 ms, so that counts
 // and messages move at no cost per record.
 void presentDuringWork();
 // A key that escapeDuringWork set aside comes first.
 std::string readKey(int timeoutMs);
-// Long work that the user may stop calls this between blocks: as
-// presentDuringWork, and a key typed meanwhile is looked at. True for Esc;
-// any other key waits for the next readKey.
+// Long work that the user may stop calls this as often as it likes (at
+// each record): as presentDuringWork, and when the buffer was shown a key
+// typed meanwhile is looked at. True for Esc; any other key waits for the
+// next readKey.
 bool escapeDuringWork();
 void tone(int frequency, double ticks);
 ClockTime now();

@@ -21,8 +21,7 @@
 
 #include "platform/console.h"
 #include "platform/path_errors.h"
-#include "platform/pdf_output.h"
-#include "platform/print_pages.h"
+#include "platform/pdf_renderer.h"
 
 namespace qv::platform {
 
@@ -185,9 +184,11 @@ int startPrinterCommand(File& file, const std::string& command) {
         return errorNumberOf(err);
     }
     if (pid == 0) {
-        // Child: the output arrives on stdin; what the command prints on its
-        // standard output would land on the program's screen, so it goes
-        // nowhere.
+        // Child: a process group of its own, so that stopping it ends what
+        // its shell started too. The output arrives on stdin; what the
+        // command prints on its standard output would land on the program's
+        // screen, so it goes nowhere.
+        ::setpgid(0, 0);
         ::dup2(fds[0], 0);
         int devNull = ::open("/dev/null", O_WRONLY);
         if (devNull >= 0) ::dup2(devNull, 1);
@@ -201,15 +202,75 @@ int startPrinterCommand(File& file, const std::string& command) {
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::setpgid(pid, pid);  // either side may be first
     ::close(fds[0]);
+    // Never blocked by a command that does not read: writes wait in poll,
+    // asking keepWaiting.
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     file.fd = fds[1];
     file.pipePid = pid;
     file.messageFd = message;
     return 0;
 }
 
-// The first line with text (not blanks only) among the first bytes that the
-// printer command wrote to its standard error.
+// Waits on a printer command are looked at every few milliseconds and put
+// to keepWaiting about every 100 ms.
+constexpr int kCommandLookMs = 5;
+constexpr int kLooksPerAsk = 20;
+
+bool stillWanted(File& file) { return !file.keepWaiting || file.keepWaiting(); }
+
+// Ends the printer command and everything its shell started: asked to end,
+// then killed when it has not within two seconds. Nothing it was sent
+// counts as printed.
+int stopCommand(File& file) {
+    const pid_t pid = file.pipePid;
+    ::kill(-pid, SIGTERM);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    pid_t r = 0;
+    for (int look = 0; look < 2000 / kCommandLookMs; ++look) {
+        r = ::waitpid(pid, &status, WNOHANG);
+        if (r != 0 && !(r < 0 && errno == EINTR)) break;
+        ::poll(nullptr, 0, kCommandLookMs);
+    }
+    if (r == 0) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        do {
+            r = ::waitpid(pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+    }
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    file.pipePid = -1;
+    file.commandStopped = true;
+    return kStopped;
+}
+
+// Writes to a printer command, which may take its input slowly or never.
+int writeToCommand(File& file, std::string_view bytes) {
+    int fault = 0;
+    const char* p = bytes.data();
+    std::size_t left = injectedWriteLimit(bytes.size(), fault);
+    for (int look = 1; left > 0; ++look) {
+        const ssize_t n = ::write(file.fd, p, left);
+        if (n >= 0) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return errorNumberOf(errno);
+        pollfd out{file.fd, POLLOUT, 0};
+        ::poll(&out, 1, kCommandLookMs);
+        if (look % kLooksPerAsk == 0 && !stillWanted(file)) return stopCommand(file);
+    }
+    return fault;
+}
+
+}  // namespace
+
 std::string firstLineWithText(int fd) {
     constexpr std::size_t kLooked = 4096;
     std::string said(kLooked, '\0');
@@ -229,10 +290,12 @@ std::string firstLineWithText(int fd) {
     return {};
 }
 
+namespace {
+
 // Waits until the printer command has read what was sent to it. A command
 // that ends first has not printed the rest: 57, as a faulty device.
-int waitUntilTaken(const File& file) {
-    for (;;) {
+int waitUntilTaken(File& file) {
+    for (int look = 1;; ++look) {
         int unread = 0;
         if (::ioctl(file.fd, FIONREAD, &unread) != 0 || unread <= 0) return 0;
         siginfo_t info{};
@@ -240,7 +303,19 @@ int waitUntilTaken(const File& file) {
         if (::waitid(P_PID, static_cast<id_t>(file.pipePid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == file.pipePid)
             return kIoError;
-        ::poll(nullptr, 0, 5);
+        ::poll(nullptr, 0, kCommandLookMs);
+        if (look % kLooksPerAsk == 0 && !stillWanted(file)) return stopCommand(file);
+    }
+}
+
+// Waits until the printer command has exited; its status in `status`.
+int waitForExit(File& file, int& status) {
+    for (int look = 1;; ++look) {
+        const pid_t r = ::waitpid(file.pipePid, &status, WNOHANG);
+        if (r == file.pipePid) return 0;
+        if (r < 0 && errno != EINTR) return errorNumberOf(errno);
+        ::poll(nullptr, 0, kCommandLookMs);
+        if (look % kLooksPerAsk == 0 && !stillWanted(file)) return stopCommand(file);
     }
 }
 
@@ -277,17 +352,19 @@ int createFreeName(const std::string& path, std::string& name, int& fd) {
     return errorNumberOf(EEXIST);
 }
 
-// Renders the collected output and sends the document on: into a new file
-// (its name in `written`), or to a printer command that the file then holds
-// as any printer command, for closeFile to wait for.
-int finishPdfDocument(File& file, std::string& written) {
-    const PageGeometry geometry = pageGeometry(std::getenv("QV7PDF_PAPER"), std::getenv("QV7PDF_OFFSET"));
+// Renders the collected output (pdf_renderer) and sends the document on:
+// into a new file (its name in `written`), or to a printer command that the
+// file then holds as any printer command, for closeFile to wait for. A
+// renderer that failed says why in `said`.
+int finishPdfDocument(File& file, std::string& written, std::string& said) {
     std::string document;
-    if (const int error = renderPdf(layOutPages(file.pdfBytes, geometry), geometry, document); error != 0) return error;
+    if (const int error = renderPdfDocument(file.pdfBytes, document, said); error != 0) return error;
     file.pdfBytes.clear();
     if (file.pdfTarget[0] == '|') {
         if (const int error = startPrinterCommand(file, file.pdfTarget.substr(1)); error != 0) return error;
-        if (writeAll(file.fd, document) != 0) file.commandRefused = true;
+        const int error = writeToCommand(file, document);
+        if (error == kStopped) return error;
+        if (error != 0) file.commandRefused = true;
         return 0;
     }
     std::string name;
@@ -340,6 +417,14 @@ bool haveByte(File& file, int& error) {
         return false;
     }
     file.readBuffer.resize(static_cast<std::size_t>(n));
+    file.bytesRead += n;
+    if (file.readLimit > 0 && file.bytesRead > file.readLimit) {
+        // Nothing of a file beyond the bound is taken.
+        file.readBuffer.clear();
+        error = kBadFileData;
+        file.atEnd = true;
+        return false;
+    }
     return true;
 }
 
@@ -853,6 +938,17 @@ void unlockFile(File& file) {
     file.lock = Lock::None;
 }
 
+int openSmallText(File& file, const std::string& path) {
+    if (const int error = openFile(file, path, OpenMode::Input); error != 0) return error;
+    struct stat st{};
+    if (file.fd >= 0 && ::fstat(file.fd, &st) == 0 && st.st_size > kSmallFileLimit) {
+        closeFile(file);
+        return kBadFileData;
+    }
+    file.readLimit = kSmallFileLimit;
+    return 0;
+}
+
 int openExistingRecords(File& file, const std::string& path, int recordLength) {
     const int error = openFile(file, path, OpenMode::Random, recordLength);
     if (error != 0 || !file.createOnWrite) return error;
@@ -874,7 +970,7 @@ int closeFile(File& file, std::string& commandMessage, std::string& written) {
     commandMessage.clear();
     written.clear();
     if (file.pdf) {
-        const int error = finishPdfDocument(file, written);
+        const int error = finishPdfDocument(file, written, commandMessage);
         if (error != 0 || file.pipePid <= 0) {
             if (file.fd >= 0) ::close(file.fd);
             if (file.messageFd >= 0) ::close(file.messageFd);
@@ -885,17 +981,20 @@ int closeFile(File& file, std::string& commandMessage, std::string& written) {
     const bool command = file.pipePid > 0;
     // A command that ended before it read everything has not printed it.
     int result = command && file.fd >= 0 ? waitUntilTaken(file) : flushRecords(file);
-    if (command && file.commandRefused) result = kIoError;
+    if (command && file.commandRefused && result != kStopped) result = kIoError;
     if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR && result == 0) result = errorNumberOf(errno);
+    file.fd = -1;
     if (file.staged && !file.stagedTemporary.empty()) ::unlink(file.stagedTemporary.c_str());
+    int status = 0;
+    const int waited = command && !file.commandStopped ? waitForExit(file, status) : 0;
+    if (file.commandStopped) {
+        if (file.messageFd >= 0) ::close(file.messageFd);
+        file = File{};
+        return kStopped;
+    }
     if (command) {
-        int status = 0;
-        pid_t r;
-        do {
-            r = ::waitpid(file.pipePid, &status, 0);
-        } while (r < 0 && errno == EINTR);
         // Its exit status says more than the input it left unread.
-        if (r == file.pipePid) {
+        if (waited == 0) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
                 result = kDeviceUnavailable;  // the shell did not find the printer command
             } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -994,10 +1093,11 @@ int writeText(File& file, std::string_view bytes) {
         file.pdfBytes.append(bytes);
         return 0;
     }
+    if (file.commandStopped) return kStopped;
     if (!file.isOpen()) return 52;
     if (file.mode == OpenMode::Input || file.mode == OpenMode::Random) return kBadFileMode;
-    const int error = writeAll(file.fd, bytes);
-    if (error != 0 && file.printsAsOneJob()) file.commandRefused = true;
+    const int error = file.pipePid > 0 ? writeToCommand(file, bytes) : writeAll(file.fd, bytes);
+    if (error != 0 && error != kStopped && file.printsAsOneJob()) file.commandRefused = true;
     return error;
 }
 
@@ -1146,6 +1246,7 @@ int fileLength(const File& file, long long& length) {
 }
 
 int syncFile(File& file) {
+    if (file.commandStopped) return kStopped;
     if (file.pipePid > 0 && file.fd >= 0) return waitUntilTaken(file);
     if (file.fd < 0 || file.isScreen) return 0;
     if (const int error = flushRecords(file); error != 0) return error;
@@ -1202,6 +1303,26 @@ int discardOutput(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat st{};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(directoryOf(path).c_str(), resolved)) return path;
+    const std::string directory = resolved;
+    return (directory == "/" ? "" : directory) + "/" + path.substr(path.find_last_of('/') + 1);
+}
+
+int syncDirectoryOf(const std::string& path) {
+    const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errorNumberOf(errno);
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    const int error = r != 0 && errno != EINVAL ? errorNumberOf(errno) : 0;
+    ::close(fd);
+    return error;
 }
 
 int deleteFile(const std::string& path) {

@@ -31,8 +31,11 @@ constexpr int kFileInUse = 55;
 constexpr int kNotFound = 53;
 constexpr int kIoError = 57;
 constexpr int kDeviceUnavailable = 68;
+// A file whose bytes this program cannot use: "invalid file data".
+constexpr int kBadFileData = 63;
 
-// Returned by readLine when the caller's keepGoing said stop; not an error
+// Returned by readLine when the caller's keepGoing said stop, and by the
+// waits on a printer command that File::keepWaiting stopped; not an error
 // number of the system.
 constexpr int kStopped = -1;
 
@@ -51,11 +54,20 @@ struct File {
     int pipePid = -1;          // printer command receiving the output
     int messageFd = -1;        // what the printer command writes to its standard error
     bool commandRefused = false;  // a write found the printer command no longer reading
+    // Asked about every 100 ms while the program waits on a printer command
+    // (for it to take more, to read what it was sent, or to exit): false
+    // stops the command (its process group ends), and what waited returns
+    // kStopped; nothing sent to it counts as printed. Empty: the program
+    // waits as long as the command takes.
+    std::function<bool()> keepWaiting;
+    bool commandStopped = false;
     bool pdf = false;          // output collected for a PDF document
     std::string pdfTarget;     // its file, or "|command"
     std::string pdfBytes;      // the printer stream so far
     std::string readBuffer;    // sequential input not yet consumed
     std::size_t readPos = 0;
+    long long readLimit = 0;   // sequential input ends in kBadFileData beyond this many bytes (0: none)
+    long long bytesRead = 0;
     bool atEnd = false;
     bool createOnWrite = false;  // random file that does not exist yet
     bool readOnly = false;       // random file that may only be read
@@ -78,16 +90,26 @@ struct File {
     std::string gathered;
     long long gatheredOffset = 0;
     std::string gatheredTail;  // the bytes of a cut-off last record that the block writes over
-    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf; }
+    // A printer command that keepWaiting stopped stays open until it is
+    // closed, which returns kStopped.
+    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf || commandStopped; }
     // A destination that prints its output as one job once it is closed: a
     // printer command or a PDF document.
-    bool printsAsOneJob() const { return pipePid > 0 || pdf; }
+    bool printsAsOneJob() const { return pipePid > 0 || pdf || commandStopped; }
 };
 
 // Input and random files must be ordinary files (or links to one): a
 // directory is 75, anything else (a device, a pipe, a socket) 64, so that
 // no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
+// The program's own small text files (configuration, account names, macro
+// files, check formats) are far below this; one that is larger is damaged.
+constexpr long long kSmallFileLimit = 1024 * 1024;
+// Sequential input of such a file: one larger than kSmallFileLimit is
+// kBadFileData at the open, or once reading passes the bound (a file that
+// grows meanwhile, or reports no size), so that no reader works through a
+// huge file of garbage.
+int openSmallText(File& file, const std::string& path);
 // A random file that only other programs create and this one only reads (a
 // name file): one that does not exist is 53 (76 when its directory is
 // missing) and the file stays closed, instead of a file made at the first
@@ -104,13 +126,20 @@ int closeFile(File& file);
 // line with text that it wrote to its standard error (empty when it wrote
 // none, and whenever the close succeeds).
 int closeFile(File& file, std::string& commandMessage);
-// As closeFile; a PDF document is rendered (pdf_output) and written to its
-// file or given to its command. Its file never replaces another: when the
-// name is taken, the document goes to the first free name with -2, -3, ...
-// before the extension, and `written` is the name used (empty for anything
-// else, and when the close failed). The paper is QV7PDF_PAPER (a4, or
-// Letter) and QV7PDF_OFFSET ("x,y" in points) moves every page.
+// As closeFile; a PDF document is rendered (by the renderer program, see
+// pdf_renderer) and written to its file or given to its command. Its file
+// never replaces another: when the name is taken, the document goes to the
+// first free name with -2, -3, ... before the extension, and `written` is
+// the name used (empty for anything else, and when the close failed). The
+// paper is QV7PDF_PAPER (a4, or Letter) and QV7PDF_OFFSET ("x,y" in points)
+// moves every page. A renderer that failed or could not be started is 57,
+// with what it said (or why it did not start) in commandMessage.
 int closeFile(File& file, std::string& commandMessage, std::string& written);
+
+// The first line with text (not blanks only) among the first bytes of the
+// open file: what a printer command or the renderer wrote to its standard
+// error.
+std::string firstLineWithText(int fd);
 
 // Staged output: puts the whole file on the disk and gives it its name in
 // one step, replacing the old file. Devices, and names of anything but an
@@ -188,6 +217,12 @@ int truncateFile(File& file, long long length);
 bool sameDirectory(const std::string& a, const std::string& b);
 
 bool fileExists(const std::string& path);
+// The path from the root, its directory's links resolved; the path as it is
+// when its directory cannot be found.
+std::string absolutePath(const std::string& path);
+// Puts the directory's entries (a name just given by a rename) onto the
+// disk.
+int syncDirectoryOf(const std::string& path);
 int deleteFile(const std::string& path);
 // Removes what an output that failed half-way left under the name: the file
 // itself, or for a symbolic link the ordinary file it leads to (the link

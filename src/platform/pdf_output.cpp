@@ -4,6 +4,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstdlib>
 #include <memory>
@@ -15,15 +17,41 @@ namespace qv::platform {
 namespace {
 
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
+// The files of that family in the Debian package fonts-dejavu-core, which
+// the build installs. They are opened directly: reading fontconfig's
+// configuration costs more than the whole document.
+constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"};
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The font face of the family in the weight, as fontconfig finds it; cairo's
-// own choice of a sans-serif face when fontconfig finds nothing.
+// The face of the file, which lives as long as cairo keeps the font face;
+// null when FreeType cannot open it.
+cairo_font_face_t* faceOfFile(const char* file) {
+    // One library for the process: cairo may keep a face after the document.
+    static FT_Library library = nullptr;
+    if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file, 0, &face) != 0) return nullptr;
+    cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+    static const cairo_user_data_key_t kFaceKey{};
+    if (cairo_font_face_set_user_data(fontFace, &kFaceKey, face,
+                                      [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); }) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(fontFace);
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return fontFace;
+}
+
+// The font face of the family in the weight: its file where the package put
+// it, else as fontconfig finds it; cairo's own choice of a monospaced face
+// when fontconfig finds nothing.
 cairo_font_face_t* monospacedFace(bool bold) {
+    if (cairo_font_face_t* face = faceOfFile(kFontFiles[bold ? 1 : 0])) return face;
     FcPattern* wanted = FcPatternCreate();
     FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
     FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -50,12 +51,19 @@ constexpr int kLuminance[16] = {0, 7, 39, 47, 20, 27, 40, 67, 33, 40, 73, 80, 53
 struct RestoreState {
     volatile sig_atomic_t cursesActive = 0;
     volatile sig_atomic_t handedOver = 0;
+    // Stopped (Ctrl-Z) with the terminal given back, and its screen to be
+    // drawn whole once it has been taken again.
+    volatile sig_atomic_t stopped = 0;
+    volatile sig_atomic_t redrawPending = 0;
     int inFd = -1;
     int outFd = -1;
     bool haveModes = false;
     struct termios modes{};
+    struct termios programModes{};  // the program's, while it is stopped
     char reset[512] = {};
     std::size_t resetLength = 0;
+    char retake[128] = {};  // the other screen and keypad mode again
+    std::size_t retakeLength = 0;
     std::string styleReset;  // empty when the terminal has no cursor styles
     bool styleSet = false;
 };
@@ -84,41 +92,114 @@ extern "C" void restoreAtExit() {
     shrinkBack();
 }
 
-extern "C" void onFatalSignal(int signal) {
-    if (restoreState.cursesActive || restoreState.handedOver) {
-        restoreState.cursesActive = 0;
-        restoreState.handedOver = 0;
-        if (restoreState.resetLength > 0) {
-            ssize_t ignored = ::write(restoreState.outFd, restoreState.reset, restoreState.resetLength);
-            (void)ignored;
-        }
-        if (restoreState.haveModes) {
-            // Not stopped for it should a child's process group still hold the terminal.
-            struct sigaction ignore{}, old{};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            ::sigaction(SIGTTOU, &ignore, &old);
-            ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.modes);
-            ::sigaction(SIGTTOU, &old, nullptr);
-        }
-    }
+// The terminal modes, from a signal handler: never stopped for it (SIGTTOU)
+// should a child's process group still hold the terminal.
+void setModes(const struct termios& modes) {
+    struct sigaction ignore{}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGTTOU, &ignore, &old);
+    ::tcsetattr(restoreState.inFd, TCSANOW, &modes);
+    ::sigaction(SIGTTOU, &old, nullptr);
+}
+
+void writeRaw(const char* bytes, std::size_t length) {
+    if (length == 0) return;
+    ssize_t ignored = ::write(restoreState.outFd, bytes, length);
+    (void)ignored;
+}
+
+void giveTerminalBack() {
+    writeRaw(restoreState.reset, restoreState.resetLength);
+    if (restoreState.haveModes) setModes(restoreState.modes);
+}
+
+void setDefault(int signal) {
     struct sigaction sa{};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     ::sigaction(signal, &sa, nullptr);
+}
+
+extern "C" void onFatalSignal(int signal) {
+    if (restoreState.cursesActive || restoreState.handedOver || restoreState.stopped) {
+        restoreState.cursesActive = 0;
+        restoreState.handedOver = 0;
+        restoreState.stopped = 0;
+        giveTerminalBack();
+    }
+    // Raised again with its default action, the signal ends the program as
+    // it would have (a fault once the handler returns, for one the program
+    // caused).
+    setDefault(signal);
     ::raise(signal);
 }
 
+void installHandler(int signal, void (*handler)(int), int flags = 0);
+
+// Ctrl-Z: the terminal goes back to the shell as it was, and the program
+// stops as it would have.
+extern "C" void onStopSignal(int signal) {
+    const int savedErrno = errno;
+    if (restoreState.cursesActive && !restoreState.stopped) {
+        ::tcgetattr(restoreState.inFd, &restoreState.programModes);
+        restoreState.stopped = 1;
+        giveTerminalBack();
+    }
+    setDefault(signal);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    // Here once continued.
+    installHandler(signal, onStopSignal);
+    errno = savedErrno;
+}
+
+// fg: the program takes the terminal again and draws its screen whole. In
+// the background (bg) the terminal stays the shell's until a later fg.
+extern "C" void onContinueSignal(int) {
+    const int savedErrno = errno;
+    if (restoreState.stopped && ::tcgetpgrp(restoreState.inFd) == ::getpgrp()) {
+        setModes(restoreState.programModes);
+        writeRaw(restoreState.retake, restoreState.retakeLength);
+        restoreState.stopped = 0;
+        restoreState.redrawPending = 1;
+    }
+    errno = savedErrno;
+}
+
+void installHandler(int signal, void (*handler)(int), int flags) {
+    struct sigaction sa{};
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(signal, &sa, nullptr);
+}
+
+// A fault caused by a stack overflow has no stack left for its handler.
+void useSignalStack() {
+    static std::array<char, 64 * 1024> stack;
+    stack_t alternate{};
+    alternate.ss_sp = stack.data();
+    alternate.ss_size = stack.size();
+    ::sigaltstack(&alternate, nullptr);
+}
+
 void installSignalHandlers() {
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    useSignalStack();
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTSTP}) {
         struct sigaction old{};
         ::sigaction(s, nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;  // e.g. started under nohup
-        struct sigaction sa{};
-        sa.sa_handler = onFatalSignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(s, &sa, nullptr);
+        if (s == SIGTSTP) {
+            installHandler(s, onStopSignal);
+        } else {
+            installHandler(s, onFatalSignal, SA_ONSTACK);
+        }
     }
+    installHandler(SIGCONT, onContinueSignal);
 }
 
 bool capable(const char* capability) {
@@ -149,6 +230,13 @@ void appendReset(const std::string& bytes) {
 }
 
 void appendCapability(const char* name) { appendReset(withoutPadding(tigetstr(name))); }
+
+// What fg sends to take the terminal again after Ctrl-Z.
+void appendRetake(const std::string& bytes) {
+    for (char c : bytes)
+        if (restoreState.retakeLength + 1 < sizeof restoreState.retake)
+            restoreState.retake[restoreState.retakeLength++] = c;
+}
 
 // Cursor styles (the DECSCUSR parameters of terminfo's extended "Ss"): the
 // blinking block and the blinking underline, because the cursor of the PC's
@@ -191,7 +279,9 @@ std::string resizeRequest(int height, int width) {
 
 void noteGrowth(const WindowGrowth& g) {
     growth = g;
+    // Ctrl-Z gives the shell its window back at the old size; fg grows it again.
     appendReset(resizeRequest(g.height, g.width));
+    appendRetake(resizeRequest(g.grownHeight, g.grownWidth));
     char value[80];
     std::snprintf(value, sizeof value, "%ld %d %d %d %d", static_cast<long>(::getpid()), g.height, g.width,
                   g.grownHeight, g.grownWidth);
@@ -284,6 +374,17 @@ void refuseUnusableTerminal(const char* termType, int outFd) {
     std::exit(1);
 }
 
+// The terminal's suspend key (Ctrl-Z) stops the program as in any other
+// one; the interrupt and quit keys stay keys of the program.
+void keepSuspendKey() {
+    struct termios modes{};
+    if (::tcgetattr(restoreState.inFd, &modes) != 0 || modes.c_cc[VSUSP] == _POSIX_VDISABLE) return;
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    ::tcsetattr(restoreState.inFd, TCSANOW, &modes);
+}
+
 // ---- the backend -----------------------------------------------------------
 
 class TerminalConsole final : public ConsoleBackend {
@@ -316,6 +417,8 @@ public:
         raw();
         noecho();
         nonl();
+        keepSuspendKey();
+        def_prog_mode();  // what ncurses puts back after a hand-over
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
         meta(stdscr, TRUE);
@@ -338,6 +441,7 @@ public:
         appendReset(restoreState.styleReset);
         appendCapability("rmkx");
         appendCapability("rmcup");
+        for (const char* name : {"smcup", "smkx"}) appendRetake(withoutPadding(tigetstr(name)));
 
         takeOverGrowth();
         growWindow();
@@ -353,15 +457,19 @@ public:
 
     void present(const ScreenBuffer& buffer) override {
         last_ = buffer;
-        if (restoreState.cursesActive) draw();
+        // Stopped in the background, the terminal is the shell's.
+        if (restoreState.cursesActive && !restoreState.stopped) draw();
     }
 
     std::string readKey(int timeoutMs) override {
         if (!restoreState.cursesActive) resume();
+        if (restoreState.redrawPending) draw();
         const auto start = std::chrono::steady_clock::now();
         wtimeout(stdscr, timeoutMs < 0 ? -1 : timeoutMs);
         wint_t ch = 0;
         const int r = wget_wch(stdscr, &ch);
+        // Continued after a stop while it waited.
+        if (restoreState.redrawPending) draw();
         if (r == ERR) {
             noteEmptyRead(start, timeoutMs);
             return "";
@@ -554,18 +662,38 @@ private:
     }
 
     void draw() {
+        if (restoreState.redrawPending) {
+            // The terminal showed the shell meanwhile.
+            restoreState.redrawPending = 0;
+            clearok(curscr, TRUE);
+            fullRedraw_ = true;
+            shownVisibility_ = -1;
+            shownStyle_ = CursorShape::Hidden;
+        }
         waitForSize();
+        bool changed = fullRedraw_;
         if (fullRedraw_) {
             werase(stdscr);
             clearok(stdscr, TRUE);
         }
         for (int i = 0; i < kCells; ++i) {
             const Cell& cell = last_.cells[static_cast<std::size_t>(i)];
-            if (fullRedraw_ || !(cell == shown_[static_cast<std::size_t>(i)]))
+            if (fullRedraw_ || !(cell == shown_[static_cast<std::size_t>(i)])) {
                 putCell(i / kColumns, i % kColumns, cell);
+                changed = true;
+            }
         }
         shown_ = last_.cells;
         fullRedraw_ = false;
+        // Nothing to send: a refresh would only look at the keyboard and set
+        // the stop signal's disposition twice, on every push during long work.
+        const bool cursorMoved = last_.cursor != shownCursor_.cursor ||
+                                 (last_.cursor != CursorShape::Hidden && (last_.cursorRow != shownCursor_.cursorRow ||
+                                                                          last_.cursorColumn != shownCursor_.cursorColumn));
+        if (!changed && !cursorMoved) return;
+        shownCursor_.cursor = last_.cursor;
+        shownCursor_.cursorRow = last_.cursorRow;
+        shownCursor_.cursorColumn = last_.cursorColumn;
         if (last_.cursor == CursorShape::Hidden) {
             setCursor(CursorShape::Hidden);
             leaveok(stdscr, TRUE);
@@ -631,6 +759,11 @@ private:
     int quickFailures_ = 0;
     ScreenBuffer last_;
     std::array<Cell, kCells> shown_{};
+    // The cursor as it was last refreshed.
+    struct {
+        CursorShape cursor = CursorShape::Hidden;
+        int cursorRow = 0, cursorColumn = 0;
+    } shownCursor_;
     std::array<Style, 256> styles_{};
 };
 

@@ -123,9 +123,10 @@ void ShowHelpPages() {
     const std::vector<int> pages = helpPageNumbers(toolkit.helpPages);
     HelpFile help;
     const std::string path = settings.systemPath + kHelpFileName;
+    // A file far larger than any help file is none.
     if (!platform::fileExists(path) ||
         platform::openFile(help.file, path, platform::OpenMode::Random, static_cast<int>(kHelpRecordSize)) != 0 ||
-        platform::fileLength(help.file, help.length) != 0) {
+        platform::fileLength(help.file, help.length) != 0 || help.length > platform::kSmallFileLimit) {
         platform::closeFile(help.file);
         ReportError(kHelpFileMissing, kLocationOpen);
         RestoreScreen(1);

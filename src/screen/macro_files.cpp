@@ -89,7 +89,7 @@ void listMacros(const std::string& extension) {
 // `offset` lines belong to another page of the form.
 void loadIntoForm(int mode, int offset, const std::string& extension) {
     if (attempt(kLocationOpenLoad, [&] {
-            return platform::openFile(macroFile(), macroPath(extension), platform::OpenMode::Input);
+            return platform::openSmallText(macroFile(), macroPath(extension));
         }) != 0)
         return;
     std::string value;
@@ -108,7 +108,7 @@ void loadIntoForm(int mode, int offset, const std::string& extension) {
 
 bool macroExists(const std::string& extension) {
     const int error = attempt(kLocationProbe, [&] {
-        return platform::openFile(macroFile(), macroPath(extension), platform::OpenMode::Input);
+        return platform::openSmallText(macroFile(), macroPath(extension));
     });
     platform::closeFile(macroFile());
     return error == 0;
@@ -129,7 +129,7 @@ void saveForm(int offset, const std::string& extension) {
     offset = std::max(offset, 0);
     const int fields = formFieldCount();
     const std::string path = macroPath(extension);
-    if (attempt(kLocationOpenSave, [&] { return platform::openFile(macroFile(), path, platform::OpenMode::Input); }) !=
+    if (attempt(kLocationOpenSave, [&] { return platform::openSmallText(macroFile(), path); }) !=
         0)
         return;
     std::vector<std::string> lines(1, "C");
@@ -161,16 +161,21 @@ void saveForm(int offset, const std::string& extension) {
 }
 
 void loadCheckFormat(int& mode, const std::string& extension) {
-    if (attempt(kLocationOpenFormat, [&] {
-            return platform::openFile(macroFile(), macroPath(extension), platform::OpenMode::Input);
-        }) != 0) {
-        trapError(kNoMacroFound, kLocationOpenFormat);
+    if (const int error = attempt(kLocationOpenFormat,
+                                  [&] { return platform::openSmallText(macroFile(), macroPath(extension)); });
+        error != 0) {
+        // A file far too large for a format has been shown as the bad file it is.
+        if (error != platform::kBadFileData) trapError(kNoMacroFound, kLocationOpenFormat);
         mode = 4;
         return;
     }
-    std::string value;
+    std::string line;
     for (int k = 1; k <= kFormatLines + kSecondPageLines; ++k) {
-        if (!readValue(kLocationReadFormat, value)) break;
+        const int error = attempt(kLocationReadFormat, [&] { return platform::readLine(macroFile(), line); });
+        // Nothing of a file that grew past the bound of a format is printed with.
+        if (error == platform::kBadFileData) mode = 4;
+        if (error != 0) break;
+        const std::string value = valueOf(line);
         if (k <= kFormatLines)
             form.fieldText[k] = value;
         else

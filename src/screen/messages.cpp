@@ -60,7 +60,10 @@ std::string detailLine(std::string_view utf8Detail) {
 
 }  // namespace
 
-void installMessages() { installErrorReport(ReportError); }
+void installMessages() {
+    installErrorReport(ReportError);
+    installDataNote(showStatusNote);
+}
 
 void ReportError(int errorNumber, int location, std::string_view detail) {
     const MessageEntry entry = messageFor(errorNumber);

@@ -33,7 +33,8 @@ void outOfOrderNotice();
 // the directory) as the note of the status area (showStatusNote).
 void printedToNote(std::string_view file);
 
-// Makes ReportError the report of every error trap.
+// Makes ReportError the report of every error trap, and the status area
+// the place of the data notes.
 void installMessages();
 
 }  // namespace qv

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/shared_library.h"
+
 namespace qv::statement {
 
 namespace {
@@ -122,11 +124,46 @@ int onTransaction(const OfxTransactionData data, void* context) {
     return 0;
 }
 
-// libofx tells of every step on the terminal unless told not to.
-void quietLibofx() {
-    ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = 0;
-    ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = 0;
-    ofx_ERROR_msg = ofx_show_position = 0;
+// libofx, loaded at the first OFX statement: a program that reads none
+// maps neither it nor the SGML parser it brings.
+struct Libofx {
+    decltype(&libofx_get_new_context) newContext = nullptr;
+    decltype(&libofx_free_context) freeContext = nullptr;
+    decltype(&ofx_set_account_cb) setAccount = nullptr;
+    decltype(&ofx_set_statement_cb) setStatement = nullptr;
+    decltype(&ofx_set_transaction_cb) setTransaction = nullptr;
+    decltype(&libofx_proc_file) processFile = nullptr;
+    std::string problem;
+};
+
+template <typename T>
+void load(T& slot, const char* name, std::string& problem) {
+    if (problem.empty()) slot = reinterpret_cast<T>(platform::librarySymbol(QV_OFX_LIBRARY, name, problem));
+}
+
+// libofx tells of every step on the terminal unless told not to: its
+// message switches are variables of the library.
+void quiet(const char* name, std::string& problem) {
+    if (problem.empty())
+        if (void* flag = platform::librarySymbol(QV_OFX_LIBRARY, name, problem)) *static_cast<int*>(flag) = 0;
+}
+
+const Libofx& libofx() {
+    static const Libofx lib = [] {
+        Libofx l;
+        load(l.newContext, "libofx_get_new_context", l.problem);
+        load(l.freeContext, "libofx_free_context", l.problem);
+        load(l.setAccount, "ofx_set_account_cb", l.problem);
+        load(l.setStatement, "ofx_set_statement_cb", l.problem);
+        load(l.setTransaction, "ofx_set_transaction_cb", l.problem);
+        load(l.processFile, "libofx_proc_file", l.problem);
+        for (const char* flag : {"ofx_PARSER_msg", "ofx_DEBUG_msg", "ofx_DEBUG1_msg", "ofx_DEBUG2_msg",
+                                 "ofx_DEBUG3_msg", "ofx_DEBUG4_msg", "ofx_DEBUG5_msg", "ofx_STATUS_msg",
+                                 "ofx_INFO_msg", "ofx_WARNING_msg", "ofx_ERROR_msg", "ofx_show_position"})
+            quiet(flag, l.problem);
+        return l;
+    }();
+    return lib;
 }
 
 }  // namespace
@@ -141,14 +178,18 @@ bool looksLikeOfx(std::string_view start) {
 }
 
 bool readOfxFile(const std::string& path, Statement& out, std::string& problem) {
-    quietLibofx();
+    const Libofx& lib = libofx();
+    if (!lib.problem.empty()) {
+        problem = "libofx, which reads OFX and QFX, is not there: " + lib.problem;
+        return false;
+    }
     Reading reading;
-    LibofxContextPtr context = libofx_get_new_context();
-    ofx_set_account_cb(context, onAccount, &reading);
-    ofx_set_statement_cb(context, onStatement, &reading);
-    ofx_set_transaction_cb(context, onTransaction, &reading);
-    const int status = libofx_proc_file(context, path.c_str(), OFX);
-    libofx_free_context(context);
+    LibofxContextPtr context = lib.newContext();
+    lib.setAccount(context, onAccount, &reading);
+    lib.setStatement(context, onStatement, &reading);
+    lib.setTransaction(context, onTransaction, &reading);
+    const int status = lib.processFile(context, path.c_str(), OFX);
+    lib.freeContext(context);
     if (status != 0) {
         problem = "not an OFX statement that libofx can read whole";
         return false;

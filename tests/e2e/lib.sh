@@ -23,7 +23,7 @@ fail() {
 
 # Lays out the programs and a configuration with empty paths.
 install_programs() {
-    cp "$BIN"/UTILQV7.OVL "$BIN"/QUORVALE.EXE "$BIN"/SETUPQV7.OVL "$WORK"/
+    cp "$BIN"/UTILQV7.OVL "$BIN"/QUORVALE.EXE "$BIN"/SETUPQV7.OVL "$BIN"/quorvale-pdf "$WORK"/
     [ -f "$BIN"/QUORVALE.HLP ] && cp "$BIN"/QUORVALE.HLP "$WORK"/ || true
     printf '"","","1:",1,1\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"F","[MM/DD/YY]",0,"$","Y","N",1,"","",0,0,66,55\r\n' \
         > "$WORK/CONFIG.QV7"
@@ -206,6 +206,52 @@ write_check_lines() {
     awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++)
         printf "\"C\",%d,%d,91,%d,\"N\",\"N\",%d,1,\"Payee %06d\",%d.5,\" \"\r\n", 1 + i % 12, 1 + i % 28, i % 999999, i % 256, i, i }' \
         > "$2"
+}
+
+# Presses Enter to start a move on screen and prints how long (ms) the
+# journal $1 beside its source stayed: the time its deletion took.
+deletion_ms() {
+    local journal="$1" started
+    keys Enter
+    wait_file_bytes "$journal" 1
+    started=$(now_us)
+    while [ -e "$journal" ]; do :; done
+    echo $(( ($(now_us) - started) / 1000 ))
+}
+
+# After a kill in the deletion of a move out of 7CHECK1.DAT (round $1): the
+# next open of that file finishes it, by quorvale-data in odd rounds (which
+# must say so when a journal was there) and by the program in even ones (an
+# export of REC 1 to 2 of account 1 to SEEN.TXT); no journal is left.
+# JOURNAL_WAS says whether there was one, FINISHED_BY who opened the file.
+finish_move() {
+    local round="$1" journal="$WORK/7CHECK1.JNL"
+    JOURNAL_WAS=$([ -e "$journal" ] && echo "a journal" || echo "no journal")
+    if [ $((round % 2)) = 1 ]; then
+        "$BIN/quorvale-data" list "$WORK" > /dev/null 2> "$WORK/said" || true
+        if [ "$JOURNAL_WAS" = "a journal" ]; then
+            grep -q "7CHECK1.DAT: an interrupted move was finished" "$WORK/said" ||
+                fail "round $round: quorvale-data said: $(cat "$WORK/said")"
+        fi
+        FINISHED_BY="quorvale-data"
+    else
+        tmux -L "$SOCKET" kill-server 2>/dev/null || true
+        rm -f "$WORK/exit-status"
+        start_program FUE
+        wait_for "Take data from:"
+        keys 1 Enter Enter Enter Enter SEEN.TXT Enter
+        keys ALL Enter Enter Enter Enter Enter Enter 1 Enter 2 Enter Enter Enter Enter Enter Enter Enter
+        wait_for "iMport data"
+        FINISHED_BY="the program"
+    fi
+    [ ! -e "$journal" ] || fail "round $round: the journal is still there"
+}
+
+# Runs a helper on one of the terminals of a test with two copies.
+on() {
+    local session="$1"
+    shift
+    SESSION="$session" "$@"
 }
 
 pass() { echo "PASS: $(basename "$0")"; }

@@ -4,7 +4,8 @@
 # in hledger; a check written by quorvale-data add stands in the check
 # writer's Selected check print as not printed and prints; the program's
 # own Import takes a credit-card download (found by its content), and the
-# same one again holds every transaction back.
+# same one again holds every transaction back. The program maps libofx
+# (and the SGML parser under it) only once it reads a download.
 source "$(dirname "$0")/lib.sh"
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 S="$ROOT/tests/data/statement"
@@ -103,10 +104,14 @@ quit_from_menu "after the check run"
 cp "$S/card-v2.qfx" "$WORK/CARD.TXT"
 rm -f "$WORK/exit-status"
 tmux -L "$SOCKET" kill-server 2>/dev/null || true
+ofx_libraries() { grep -oE 'lib(ofx|osp)[^/ ]*\.so' "/proc/$1/maps" | sort -u || true; }
 start_program FUi
 wait_for "Send data to:"
+pid=$(program_pid)
+[ -z "$(ofx_libraries "$pid")" ] || fail "the program at rest maps $(ofx_libraries "$pid")"
 keys 1 Enter Enter Enter Enter CARD.TXT Enter
 wait_for "3 IMPORTED, 0 ALREADY IN FILE.  PRESS SOMETHING"
+[ -n "$(ofx_libraries "$pid")" ] || fail "the program read the download without libofx"
 keys x
 wait_for "Hit first capital letter to choose"
 cp "$WORK/7CHECK1.DAT" "$WORK/after-card"

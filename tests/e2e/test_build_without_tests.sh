@@ -27,7 +27,8 @@ for t in unit_tests pngcompare; do
 done
 [ ! -e "$OUT/bench" ] || fail "the benchmarks were built"
 LIB="$STAGE/usr/lib/quorvale"
-for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE/usr/bin/quorvale-data"; do
+for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE/usr/bin/quorvale-data" \
+         "$STAGE/usr/bin/quorvale-pdf"; do
     [ -x "$f" ] || fail "$f was not installed"
     ! readelf -S -W "$f" | grep -qE '\.symtab|\.debug_' || fail "$f is not stripped"
 done
@@ -35,4 +36,5 @@ done
 [ -f "$STAGE/usr/share/doc/quorvale/LICENSE" ] || fail "LICENSE was not installed"
 [ "$(TERM=dumb "$STAGE/usr/bin/quorvale" --version </dev/null)" = "quorvale $VERSION" ] || fail "--version"
 TERM=dumb "$STAGE/usr/bin/quorvale" --help </dev/null | grep -q '^usage: quorvale' || fail "--help"
+[ "$("$STAGE/usr/bin/quorvale-pdf" --version </dev/null)" = "quorvale-pdf $VERSION" ] || fail "quorvale-pdf --version"
 pass

@@ -2,7 +2,10 @@
 # action is a document of its own, the second one beside the first
 # (check-2.pdf), named in the status area. The page is Letter; its text
 # holds the lines of the plain printer file at the same columns, and its
-# picture matches the golden one kept with the tests.
+# picture matches the golden one kept with the tests. The program maps no
+# PDF, font or X library, before or after: the renderer quorvale-pdf beside
+# it makes the pages, and makes the same document by hand from the plain
+# printer file.
 source "$(dirname "$0")/lib.sh"
 install_programs
 DATA="$(cd "$(dirname "$0")/../data/checks" && pwd)"
@@ -10,8 +13,13 @@ COMPARE="$BIN/../tools/pngcompare"
 [ -x "$COMPARE" ] || fail "pngcompare is not built at $COMPARE"
 export QV7LPT1="pdf:$WORK/check.pdf"
 
+# The libraries of the renderer, none of which the program is to map.
+renderer_libraries() { grep -oE 'lib(cairo|pixman|fontconfig|freetype|X11|xcb|Xrender|Xext|png16)[^/ ]*\.so' "/proc/$1/maps" | sort -u || true; }
+
 start_program FWC
 wait_for "FIELD LENGTH"
+pid=$(program_pid)
+[ -z "$(renderer_libraries "$pid")" ] || fail "the program at rest maps $(renderer_libraries "$pid")"
 test_print_from_editor
 keys x
 wait_for "PRINTED TO check.pdf"
@@ -22,6 +30,13 @@ keys Escape
 wait_for "Check writer"
 [ -s "$WORK/check.pdf" ] && [ -s "$WORK/check-2.pdf" ] || fail "the two documents were not written"
 [ ! -e "$WORK/LPT1.PRN" ] || fail "the plain printer file was written"
+[ -z "$(renderer_libraries "$pid")" ] || fail "the program maps $(renderer_libraries "$pid") after printing"
+without_date() { sed 's|/CreationDate ([^)]*)||' "$1"; }
+"$WORK/quorvale-pdf" < "$DATA/test_print_default.prn" > "$WORK/by-hand.pdf" || fail "quorvale-pdf failed by hand"
+cmp -s <(without_date "$WORK/check.pdf") <(without_date "$WORK/by-hand.pdf") ||
+    fail "quorvale-pdf by hand made another document from the printer file"
+QV7PDF_PAPER=a4 "$WORK/quorvale-pdf" < "$DATA/test_print_default.prn" > "$WORK/a4.pdf"
+pdfinfo "$WORK/a4.pdf" | grep -qE '^Page size: +595.2[0-9]* x 841.8[0-9]* pts' || fail "not an A4 page: $(pdfinfo "$WORK/a4.pdf")"
 
 info="$(pdfinfo "$WORK/check.pdf")"
 grep -qE '^Pages: +1$' <<<"$info" || fail "not one page: $info"

@@ -22,10 +22,11 @@ done
 [ -x "$LAUNCHER" ] || fail "launcher not installed"
 [ -x "$STAGE$PREFIX/bin/quorvale-data" ] || fail "quorvale-data not installed"
 "$STAGE$PREFIX/bin/quorvale-data" --help | grep -q '^usage: quorvale-data' || fail "quorvale-data --help"
-[ -f "$STAGE$PREFIX/share/man/man1/quorvale.1" ] || fail "manual page not installed"
-[ -f "$STAGE$PREFIX/share/man/man1/quorvale-data.1" ] || fail "manual page of quorvale-data not installed"
+for page in quorvale.1 quorvale-data.1 quorvale-pdf.1; do
+    [ -f "$STAGE$PREFIX/share/man/man1/$page" ] || fail "manual page $page not installed"
+done
 if command -v groff >/dev/null; then
-    for page in quorvale.1 quorvale-data.1; do
+    for page in quorvale.1 quorvale-data.1 quorvale-pdf.1; do
         warnings=$(groff -man -ww -z "$STAGE$PREFIX/share/man/man1/$page" 2>&1)
         [ -z "$warnings" ] || fail "manual page $page: $warnings"
     done
@@ -62,8 +63,19 @@ grep -q "^\.TH QUORVALE-DATA 1 .*\"quorvale-data $VERSION\"" "$STAGE$PREFIX/shar
 others=$(grep -ohE 'quorvale(-data)? [0-9]+\.[0-9]+\.[0-9]+|\(1\.[0-9]+\.[0-9]+\)' "$ROOT/man/quorvale.1" \
     "$ROOT/man/quorvale-data.1" "$ROOT/README.md" | grep -vF "$VERSION" || true)
 [ -z "$others" ] || fail "another version in the manual page or the README: $others"
+# The renderer answers as the program does.
+PDF="$STAGE$PREFIX/bin/quorvale-pdf"
+[ -x "$PDF" ] || fail "quorvale-pdf not installed"
+[ "$("$PDF" --version </dev/null)" = "quorvale-pdf $VERSION" ] || fail "quorvale-pdf --version"
+"$PDF" --help </dev/null | grep -q '^usage: quorvale-pdf' || fail "quorvale-pdf --help"
+status=0
+"$PDF" extra </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt" || status=$?
+[ "$status" = 2 ] && [ ! -s "$WORK/out.txt" ] && grep -q '^usage: quorvale-pdf' "$WORK/err.txt" \
+    || fail "quorvale-pdf extra: status $status, $(cat "$WORK/err.txt")"
+grep -q "^\.TH QUORVALE-PDF 1 .*\"quorvale $VERSION\"" "$STAGE$PREFIX/share/man/man1/quorvale-pdf.1" \
+    || fail "the manual page of quorvale-pdf does not show version $VERSION"
 # The programs are stripped; the licence is installed beside the README.
-for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE$PREFIX/bin/quorvale-data"; do
+for f in "$LIB/UTILQV7.OVL" "$LIB/QUORVALE.EXE" "$LIB/SETUPQV7.OVL" "$STAGE$PREFIX/bin/quorvale-data" "$PDF"; do
     sections=$(readelf -S -W "$f") || fail "readelf $f"
     ! grep -qE '\.symtab|\.debug_' <<<"$sections" || fail "$f is not stripped"
 done
@@ -118,6 +130,19 @@ wait_for "iMport data"
 wait_for "Transfer data"
 quit_program
 [ "$(head -n 1 "$WORK/data/CONFIG.QV7")" = "$line1" ] || fail "the quit lost the system path"
+
+# The installed program finds the renderer in the bin directory beside its
+# lib/quorvale/: a test print to a PDF file.
+cp "$ROOT/tools/CHEKFORM.CFM" "$WORK/data/"
+tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
+new_session "cd '$WORK/data' && env QV7=589 QV7LPT1='pdf:$WORK/data/test.pdf' TERM=screen '$LAUNCHER'; sleep 60"
+wait_for "Hit first capital letter to choose"
+test_print_from_menu
+keys x
+wait_for "PRINTED TO test.pdf"
+pdfinfo "$WORK/data/test.pdf" | grep -qE '^Pages: +1$' || fail "the installed program printed no PDF page"
+keys Escape
+wait_for "Check writer"
 
 # 2. A CONFIG.QV7 of the user's with an empty system path: only that item
 # is filled in. QV7 as given is passed on (FDD runs the data path change).

@@ -1,7 +1,10 @@
 # SIGKILL at random moments of an export of 30,000 records over an older
 # export file: the file under the export's name is always the older export
 # or the whole new one, never a part that looks whole, and nothing else is
-# left in the directory; the program then starts normally and quits.
+# left in the directory. Killed while an export with delete deletes what it
+# wrote, the next open of the source (quorvale-data or the program) finishes
+# the deletion: every record is then in exactly one of the two files. The
+# program then starts normally and quits.
 source "$(dirname "$0")/lib.sh"
 install_programs
 LINES=30000
@@ -43,7 +46,7 @@ wait_for "iMport data"
 mv "$WORK/OUT.TXT" "$WORK/whole"
 echo "the writing of a whole export: $duration ms"
 
-listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
+listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|quorvale-pdf|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
 older=0
 for round in 1 2 3 4 5 6; do
     cp "$WORK/older" "$WORK/OUT.TXT"
@@ -59,6 +62,47 @@ for round in 1 2 3 4 5 6; do
     [ "$(listing)" = "OUT.TXT" ] || fail "round $round: left behind: $(listing | tr '\n' ' ')"
 done
 [ $older -gt 0 ] || fail "no round was killed before the export was whole"
+
+# The same export deleting what it wrote. The deletion runs while the
+# journal beside the source is there; the kills fall within that time from
+# its first moment.
+cp "$WORK/7CHECK1.DAT" "$WORK/source.original"
+JOURNAL="$WORK/7CHECK1.JNL"
+start_move() {
+    cp "$WORK/source.original" "$WORK/7CHECK1.DAT"
+    rm -f "$WORK/OUT.TXT" "$JOURNAL"
+    tmux -L "$SOCKET" kill-server 2>/dev/null || true
+    rm -f "$WORK/exit-status"
+    start_program FUE
+    wait_for "Take data from:"
+    keys 1 Enter Enter Enter Enter OUT.TXT Enter
+    keys ALL Enter Enter Enter Enter Enter Y 1 Enter 99999 Enter Enter Enter Enter Enter
+}
+# Records deleted in the source (kind Z, no date), the others as they were.
+deleted_records() {
+    od -An -v -w64 -tu1 -j128 "$WORK/7CHECK1.DAT" | awk '$1 == 90 && $2 == 0 && $3 == 0 && $4 == 0 { n++ } END { print n + 0 }'
+}
+start_move
+duration=$(deletion_ms "$JOURNAL")
+wait_for "iMport data"
+cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "the export with delete differs from the export"
+[ "$(deleted_records)" = $LINES ] || fail "the export with delete deleted $(deleted_records) records"
+echo "the deletion of a whole export: $duration ms"
+
+halfway=0
+for round in 1 2 3 4 5 6; do
+    start_move
+    kill_during "$duration" "$JOURNAL"
+    cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "round $round: the journal was there without the whole export"
+    deleted=$(deleted_records)
+    [ "$deleted" -lt $LINES ] && halfway=$((halfway + 1))
+    finish_move $round
+    [ "$(deleted_records)" = $LINES ] ||
+        fail "round $round: after $FINISHED_BY $(deleted_records) records are deleted in the source"
+    cmp -s "$WORK/OUT.TXT" "$WORK/whole" || fail "round $round: the export changed"
+    echo "round $round: killed ${KILL_DELAY}s into the deletion with $deleted deleted and $JOURNAL_WAS, finished by $FINISHED_BY"
+done
+[ $halfway -gt 0 ] || fail "no round was killed in the middle of the deletion"
 
 restart_and_quit
 pass

@@ -1,8 +1,10 @@
 # SIGKILL at random moments of a move of 30,000 records to an archive
 # directory: the archive always holds whole records, the first ones of the
 # source in order; the source keeps every record, or has its first records
-# deleted only when all of them are in the archive; then the program starts
-# normally to the menu bar and quits.
+# deleted only when all of them are in the archive. Killed while it deletes
+# them, the move is finished by the next open of the source (quorvale-data
+# or the program): every record is then in the archive and deleted in the
+# source. Then the program starts normally to the menu bar and quits.
 source "$(dirname "$0")/lib.sh"
 install_programs
 LINES=30000
@@ -25,7 +27,7 @@ SIZE=$(stat -c %s "$WORK/source.original")
 # REC 1 to 99999; up to its last Enter.
 start_move() {
     tmux -L "$SOCKET" kill-server 2>/dev/null || true
-    rm -f "$WORK/exit-status" "$WORK/archive/7CHECK1.DAT"
+    rm -f "$WORK/exit-status" "$WORK/archive/7CHECK1.DAT" "$WORK/7CHECK1.JNL"
     cp "$WORK/source.original" "$WORK/7CHECK1.DAT"
     start_program FUT
     wait_for "Send data to:"
@@ -79,6 +81,29 @@ for round in 1 2 3 4 5 6; do
     echo "round $round: killed after ${KILL_DELAY}s with $copied records in the archive, $deleted deleted in the source"
 done
 [ $midway -gt 0 ] || fail "no round was killed in the middle of the move"
+
+# The deletion runs while the journal beside the source is there; the kills
+# fall within that time from its first moment.
+JOURNAL="$WORK/7CHECK1.JNL"
+start_move
+duration=$(deletion_ms "$JOURNAL")
+wait_for "iMport data"
+[ "$(check_files)" = "$LINES $LINES" ] || fail "the whole move did not move every record"
+echo "the deletion of a whole move: $duration ms"
+
+halfway=0
+for round in 1 2 3 4 5 6; do
+    start_move
+    kill_during "$duration" "$JOURNAL"
+    read -r copied deleted <<< "$(check_files)"
+    [ "$copied" = $LINES ] || fail "round $round: the journal was there with $copied records in the archive"
+    [ "$deleted" -lt $LINES ] && halfway=$((halfway + 1))
+    finish_move $round
+    [ "$(check_files)" = "$LINES $LINES" ] ||
+        fail "round $round: after $FINISHED_BY not every record is in exactly one file: $(check_files)"
+    echo "round $round: killed ${KILL_DELAY}s into the deletion with $deleted deleted and $JOURNAL_WAS, finished by $FINISHED_BY"
+done
+[ $halfway -gt 0 ] || fail "no round was killed in the middle of the deletion"
 
 restart_and_quit
 pass

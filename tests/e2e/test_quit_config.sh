@@ -1,5 +1,6 @@
 # Quitting drops the temporary overrides from CONFIG.QV7 and deletes the
-# scratch files; SIGHUP ends the program without touching the configuration.
+# scratch files; SIGHUP ends the program without touching the configuration;
+# a CONFIG.QV7 of 2 GB of NUL bytes is refused at once with its error.
 source "$(dirname "$0")/lib.sh"
 install_programs
 mkdir -p "$WORK/data" "$WORK/tmpdata"
@@ -33,4 +34,19 @@ kill -HUP "$pid"
 for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "program still running after SIGHUP"
 [ "$before" = "$(od -c < "$WORK/CONFIG.QV7")" ] || fail "CONFIG.QV7 changed by SIGHUP"
+
+# A sparse configuration of 2 GB: the error box within a second, then the
+# menu bar on the defaults.
+rm -f "$WORK/exit-status" "$WORK/CONFIG.QV7"
+tmux -L "$SOCKET" kill-server
+truncate -s 2G "$WORK/CONFIG.QV7"
+started=$(now_us)
+start_program F589
+until screen | grep -qF "INVALID FILE DATA, RETRY"; do
+    [ $(( $(now_us) - started )) -lt 1000000 ] || fail "no error box within a second of the start"
+    sleep 0.02
+done
+echo "the error box of a 2 GB CONFIG.QV7: $(( ($(now_us) - started) / 1000 )) ms after the start"
+keys x
+wait_for "Add data"
 pass

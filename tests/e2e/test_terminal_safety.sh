@@ -1,9 +1,10 @@
-# SIGTERM, SIGHUP and a closed terminal while the program shows a form or a
-# directory listing, or runs a shell: afterwards the pane's terminal is in
-# the modes it had before (canonical input, echo), on the normal screen,
-# with the cursor visible and the keypad back in normal mode; no shell is
-# left behind, the shell's EXIT directory is gone and CONFIG.QV7 is as it
-# was.
+# SIGTERM, SIGHUP, a fault (SIGSEGV, SIGABRT) and a closed terminal while
+# the program shows a form or a directory listing, or runs a shell:
+# afterwards the pane's terminal is in the modes it had before (canonical
+# input, echo), on the normal screen, with the cursor visible and the keypad
+# back in normal mode; no shell is left behind, the shell's EXIT directory
+# is gone and CONFIG.QV7 is as it was. Ctrl-Z gives the shell its terminal as
+# it was, and fg draws the program's screen again.
 source "$(dirname "$0")/lib.sh"
 install_programs
 mkdir -p "$WORK/tmp"
@@ -22,7 +23,7 @@ start_watched() {
     local shell="$1"
     tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
     rm -f "$WORK/exit-status" "$WORK/stty-before" "$WORK/stty-after"
-    new_session "cd '$WORK' && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
+    new_session "cd '$WORK' && ulimit -c 0 && stty -a > stty-before; env QV7=F589 TERM=screen SHELL=$shell TMPDIR='$WORK/tmp' ./UTILQV7.OVL; echo \$? > exit-status; stty -a > stty-after 2>&1; sleep 60"
     wait_for "Hit first capital letter to choose"
 }
 
@@ -79,6 +80,17 @@ keys d
 wait_for "Enter Data Drive & Path:"
 signal_and_check "SIGHUP in a form" HUP 129
 
+# Faults: the signal ends the program as it would have, after the terminal
+# is put back.
+for fault in "SEGV 139" "ABRT 134" "FPE 136"; do
+    read -r signal status <<< "$fault"
+    start_watched /bin/sh
+    keys d
+    keys d
+    wait_for "Enter Data Drive & Path:"
+    signal_and_check "SIG$signal in a form" "$signal" "$status"
+done
+
 # A key prompt hides the cursor; it is visible again afterwards.
 start_watched /bin/sh
 keys F5
@@ -129,6 +141,40 @@ wait_for "SHELL READY"
     || fail "the slow shell did not take over the terminal"
 signal_and_check "SIGTERM in a shell slow to end" TERM 143
 rm "$WORK/slowshell"
+
+# Ctrl-Z in a form, under a shell with job control: the shell has its
+# terminal as it was; fg draws the form again and the program goes on to
+# its quit.
+tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
+rm -f "$WORK/stty-before" "$WORK/stty-stopped"
+new_session "env -i PATH='$PATH' HOME='$WORK' LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen PS1='READY> ' bash --norc --noprofile -i"
+wait_for "READY>"
+keys "cd '$WORK' && stty -a > stty-before && env QV7=F589 TMPDIR='$WORK/tmp' ./UTILQV7.OVL" Enter
+wait_for "Hit first capital letter to choose"
+keys d
+keys d
+wait_for "Enter Data Drive & Path:"
+keys -l "typed"
+keys C-z
+wait_for "Stopped"
+[ "$(pane '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')" = "0 1 0" ] \
+    || fail "Ctrl-Z: alternate screen, cursor, keypad: $(pane '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')"
+keys "stty -a > stty-stopped" Enter
+for i in $(seq 1 50); do [ -s "$WORK/stty-stopped" ] && break; sleep 0.1; done
+cmp -s "$WORK/stty-before" "$WORK/stty-stopped" \
+    || fail "Ctrl-Z: terminal modes changed: $(diff "$WORK/stty-before" "$WORK/stty-stopped")"
+keys "fg" Enter
+wait_for "Enter Data Drive & Path:"
+wait_gone "READY>"
+[ "$(pane '#{alternate_on}')" = 1 ] || fail "fg: not on the program's screen"
+screen | grep -qF "typed" || fail "fg: the form lost what was typed"
+keys Escape
+wait_for "Hit first capital letter to choose"
+keys q
+wait_for "Press ENTER or END key to save all data"
+keys Enter
+wait_for "READY>"
+check_files "Ctrl-Z and fg"
 
 # A closed terminal: the program and what it started end.
 for step in form shell; do

@@ -11,13 +11,6 @@
 source "$(dirname "$0")/lib.sh"
 install_programs
 
-# Runs a helper of lib.sh on one of the two terminals.
-on() {
-    local session="$1"
-    shift
-    SESSION="$session" "$@"
-}
-
 start_copy() {
     local session="$1" qv7="$2"
     rm -f "$WORK/exit-$session"

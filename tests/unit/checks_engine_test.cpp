@@ -87,8 +87,10 @@ TEST_F(ChecksEngine, HooksSeeEachCheckAndTheFirstLineWithText) {
     int polls = 0;
     run.hooks.printingShown = [&] { calls += "["; };
     run.hooks.printingDone = [&] { calls += "]"; };
-    run.hooks.alignmentWarning = [&] { calls += "a"; };
-    run.hooks.stopAsked = [&] { return ++polls == 33 + 3; };
+    // What precedes the first line with text has reached the printer when
+    // the warning shows: the line end of line 1.
+    run.hooks.alignmentWarning = [&] { calls += "a" + std::to_string(readFile("out.prn").size()); };
+    run.hooks.stopAsked = [&] { return ++polls == 2; };
     const CheckRunResult result = printSelectedChecks(run);
     EXPECT_EQ(result.sent, 0);
     EXPECT_FALSE(result.stopped);
@@ -96,12 +98,12 @@ TEST_F(ChecksEngine, HooksSeeEachCheckAndTheFirstLineWithText) {
 
     writeData({{'C', 1, 'Y'}, {'D', 1, 'Y'}, {'C', 1, 'Y'}});
     const CheckRunResult second = printSelectedChecks(run);
-    EXPECT_EQ(calls, "[a][]");
-    EXPECT_EQ(polls, 36);
+    EXPECT_EQ(calls, "[a2][]");
+    EXPECT_EQ(polls, 2) << "one look at the keyboard a check";
     EXPECT_EQ(second.sent, 1);
     EXPECT_TRUE(second.stopped);
-    EXPECT_EQ(marks(), "yYY") << "the second check stopped after its third line";
-    EXPECT_EQ(readFile("out.prn").size(), kPageBytes + 3 * 82);
+    EXPECT_EQ(marks(), "yYy") << "Esc while the second check printed: it is printed, the run ends after it";
+    EXPECT_EQ(readFile("out.prn").size(), 2 * kPageBytes);
 }
 
 TEST_F(ChecksEngine, BatchWalksTheRangeAndTheSubAccounts) {
@@ -168,10 +170,15 @@ TEST_F(ChecksEngine, CommandJobMarksOnlyWhenItEndedWell) {
 
 TEST_F(ChecksEngine, OneCheckAndTheFlagsOfAPage) {
     writeData({{'C', 1, 'N'}, {'C', 1, 'Y'}, {'C', 1, 'N'}});
-    EXPECT_TRUE(printOneCheck(run, 4));
+    EXPECT_EQ(printOneCheck(run, 4, {}), OneCheck::Marked);
     run.hooks.stopAsked = [] { return true; };
-    EXPECT_FALSE(printOneCheck(run, 5)) << "stopped after its first line";
-    EXPECT_EQ(marks(), "NyN");
+    EXPECT_EQ(printOneCheck(run, 5, {}), OneCheck::Marked) << "Esc while it printed: sent whole, so printed";
+    run.hooks.stopAsked = {};
+    const std::size_t before = readFile("out.prn").size();
+    EXPECT_EQ(printOneCheck(run, 3, [](const record& r) { return r.printMark == 'Y'; }), OneCheck::Refused)
+        << "no longer a check of the list";
+    EXPECT_EQ(readFile("out.prn").size(), before) << "nothing is sent for it";
+    EXPECT_EQ(marks(), "Nyy");
     // Only records of the file take a flag.
     setPrintFlags({{2, 'Y'}, {3, 'Y'}, {5, 'n'}, {6, 'Y'}});
     EXPECT_EQ(marks(), "Yyn");

@@ -106,7 +106,7 @@ TEST_F(ChecksPrint, TwoChecksOfARunShareTheSetupCodesAndTheAlignmentWarning) {
                encodeRecord(checkRecord(1202, 45.5, "City Power & Light"))});
     setSetupCodes({"27", "64", "300", "-1", "200", "", "", "", "", ""});
     console->type("x");  // the alignment warning
-    noKeys(66);
+    noKeys(2);               // one look at the keyboard a check
     EXPECT_TRUE(printRecord(3));
     EXPECT_TRUE(printRecord(6));
     EXPECT_TRUE(console->keys.empty());
@@ -137,7 +137,7 @@ TEST_F(ChecksPrint, TextMadeForPeopleArrivesAsUtf8AndSetupCodesRaw) {
     writeData({encodeRecord(checkRecord(7, 1, std::string("Caf\x82 Ren\x82", 9)))});
     setSetupCodes({"233", "", "", "", "", "", "", "", "", ""});
     console->type("x");
-    noKeys(33);
+    noKeys(1);
     EXPECT_TRUE(printRecord(3));
     const std::string out = readFile("out.prn");
     EXPECT_EQ(out.substr(0, 10), std::string("\xE9\0\0\0\0\0\0\0\0\0", 10));
@@ -145,32 +145,22 @@ TEST_F(ChecksPrint, TextMadeForPeopleArrivesAsUtf8AndSetupCodesRaw) {
     EXPECT_EQ(out.size(), 10u + kPageBytes + 4);  // the payee twice, each é in two bytes
 }
 
-TEST_F(ChecksPrint, EscAfterALineEndsThePage) {
-    struct Case {
-        int linesBeforeEsc;
-        bool marked;
-    };
-    const Case cases[] = {{1, false}, {3, false}, {32, false}, {33, true}};
-    for (const auto& c : cases) {
-        writeData({encodeRecord(checkRecord(1, 10, "Payee"))});
-        std::remove("out.prn");
-        platform::closeFile(run.printer);
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
-        console->keys.clear();
-        console->type("x");
-        noKeys(c.linesBeforeEsc - 1);
-        console->type("<Esc>");
-        EXPECT_FALSE(printRecord(3)) << c.linesBeforeEsc;
-        EXPECT_EQ(readFile("out.prn").size(), static_cast<std::size_t>(82 * c.linesBeforeEsc)) << c.linesBeforeEsc;
-        EXPECT_EQ(printMarkOf(3), c.marked ? 'y' : 'N') << c.linesBeforeEsc;
-    }
+// Esc typed while a check prints: the check, sent whole, is printed and
+// marked, and the run is told to stop.
+TEST_F(ChecksPrint, EscWhileACheckPrintsEndsTheRunAfterIt) {
+    writeData({encodeRecord(checkRecord(1, 10, "Payee"))});
+    console->type("x<Esc>");
+    EXPECT_FALSE(printRecord(3));
+    EXPECT_EQ(readFile("out.prn").size(), static_cast<std::size_t>(kPageBytes));
+    EXPECT_EQ(printMarkOf(3), 'y');
+    EXPECT_TRUE(console->keys.empty());
 }
 
 TEST_F(ChecksPrint, TestPrintChangesNoRecord) {
     writeData({encodeRecord(checkRecord(1, 10, "Payee")), memoImage("memo")});
     const std::string before = readFile("7CHECK1.DAT");
     console->type("x");
-    noKeys(33);
+    noKeys(1);
     setTestCheck();
     run.recordNumber = 0;
     EXPECT_TRUE(PrintCheck(run, true));
@@ -213,7 +203,7 @@ TEST_F(ChecksPrint, FailingDestinationEndsTheRunUnmarked) {
         setenv("QV7LPT1", destination, 1);
         console->keys.clear();
         console->type("xy");  // the warning (if shown) and the error box
-        noKeys(33);
+        noKeys(1);
         EXPECT_THROW(printRecord(3), BackToMenu) << destination;
         EXPECT_EQ(printMarkOf(3), 'N') << destination;
     }
@@ -235,7 +225,7 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
     // A command that fails is reported when the function ends.
     setenv("QV7LPT1", "|cat > /dev/null; exit 3", 1);
     checkWriter.checkOption1 = "N";
-    noKeys(33);
+    noKeys(1);
     console->type("z");  // the error box
     EXPECT_TRUE(printRecord(3));
     EXPECT_THROW(finishCheckRun(run), BackToMenu);
@@ -268,7 +258,7 @@ TEST_F(ChecksPrint, PdfDestinationMarksTheChecksOnceTheDocumentIsWritten) {
                encodeRecord(checkRecord(3, 30, "Gamma Payee"))});
     setenv("QV7LPT1", "pdf:|false", 1);
     checkWriter.checkOption1 = "N";
-    noKeys(33);
+    noKeys(1);
     console->type("z");  // the error box
     EXPECT_TRUE(printRecord(5));
     EXPECT_THROW(finishCheckRun(run), BackToMenu);
@@ -282,10 +272,10 @@ TEST_F(ChecksPrint, PrinterNameThatIsNoDeviceCollectsEveryJob) {
     settings.printerDevice = "LPT";
     writeData({encodeRecord(checkRecord(1, 10, "A")), encodeRecord(checkRecord(2, 20, "B"))});
     console->type("x");  // the alignment warning
-    noKeys(33);
+    noKeys(1);
     EXPECT_TRUE(printRecord(3));
     finishCheckRun(run);
-    noKeys(33);
+    noKeys(1);
     EXPECT_TRUE(printRecord(4));
     finishCheckRun(run);
     const std::string out = readFile("LPT");

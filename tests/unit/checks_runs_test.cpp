@@ -17,6 +17,7 @@
 #include "platform/memory_backend.h"
 #include "screen/toolkit.h"
 #include "checks_test_support.h"
+#include "fault_test_support.h"
 #include "test_support.h"
 
 namespace qv {
@@ -77,10 +78,11 @@ struct ChecksRuns : test::ProgramFixture {
     void noKeys(int n) {
         for (int i = 0; i < n; ++i) console->keys.push_back("");
     }
-    // Keys for k checks printed: the alignment warning, then the line polls.
+    // Keys for k checks printed: the alignment warning, then the look at the
+    // keyboard after each check.
     void printing(int checks, bool first = true) {
         if (first && checks > 0) console->type("x");
-        noKeys(33 * checks);
+        noKeys(checks);
     }
     std::size_t pagesPrinted() { return readFile("out.prn").size() / kPageBytes; }
     template <class Run>
@@ -146,12 +148,11 @@ TEST_F(ChecksRuns, BatchRefusesAnAccountOutsideOneToSixteen) {
 TEST_F(ChecksRuns, BatchEscDuringPrintingEndsTheRun) {
     writeData(kLedger);
     console->type("8<Enter>9<End>x");
-    noKeys(33 + 4);
-    console->type("<Esc>");  // after the fifth line of the second check
+    console->type("<Esc>");  // typed while the first check prints
     console->type("<Esc>");  // the form
     EXPECT_TRUE(ends([] { BatchCheckPrint(); }));
-    EXPECT_EQ(marks(), "NNNyNyY");  // record 8 printed, record 9 interrupted
-    EXPECT_EQ(readFile("out.prn").size(), kPageBytes + 5 * 82);
+    EXPECT_EQ(marks(), "NNNyNyY");  // record 8 printed, record 9 not sent
+    EXPECT_EQ(readFile("out.prn").size(), kPageBytes);
 }
 
 TEST_F(ChecksRuns, TestPrintUsesTheMadeUpCheckAndLoopsToItsForm) {
@@ -230,6 +231,27 @@ TEST_F(ChecksRuns, PrintOneMarksTheRowAndItsRecord) {
     EXPECT_EQ(screenText(7, 61, 1), "P");
     EXPECT_EQ(marks(), "yNNyN Y");
     EXPECT_EQ(readFile("out.prn").size(), 2 * kPageBytes);
+}
+
+// A program that takes no lock deletes the first check of the list while
+// it is open: "1" on its row prints nothing, says why with a beep, and the
+// page shows what the file holds now.
+TEST_F(ChecksRuns, PrintOneRefusesARecordThatIsNoLongerACheckOfTheList) {
+    test::WatchingConsole& watch = test::installWatchingConsole();
+    console = &watch;
+    writeData(kLedger);
+    watch.trigger = "REC   CHECK   DATE";
+    watch.action = [this] {
+        std::vector<Entry> moved = kLedger;
+        moved[0] = {'Z', 1, 'N', 0, ""};
+        writeData(moved);
+    };
+    console->type("<End>1x");
+    EXPECT_FALSE(ends([] { SelectedCheckPrint(); }));
+    EXPECT_EQ(readFile("out.prn"), "") << "nothing printed";
+    EXPECT_EQ(marks(), "NNNyN Y");
+    EXPECT_NE(std::find(console->tones.begin(), console->tones.end(), std::make_pair(1000, 1.0)), console->tones.end());
+    EXPECT_EQ(screenText(7, 2, 5), "    4") << "the page as the file holds it now";
 }
 
 TEST_F(ChecksRuns, PageUpWritesTheFlagsAndStopsAtTheOldestCheck) {

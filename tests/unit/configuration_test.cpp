@@ -362,14 +362,21 @@ TEST_F(ConfigurationTest, DamagedFilesNeverBreakStartUp) {
                                          "\"F\",\"\",two,\"$\",\"Y\",\"N\",yes,\"\",\"\",x,y,z,w\r\n"), 0, ""},
         {"unterminated quote", "\"/d/,\"\",\"1:\",1,1\r\n", 15, "?"},
         {"NUL bytes", std::string("\"/d\0x/\",\"\",\"1:\",1,1\r\n\0\r\n", 24), 0, "?"},
-        {"10 MB first item", std::string(10 * 1024 * 1024, 'A') + configFile(",\"\",\"1:\",1,1").substr(0), 15, "?"},
-        {"10 MB line of commas", std::string(10 * 1024 * 1024, ',') + "\r\n", 0, "?"},
+        // Far too large for a configuration: the error box, and nothing of it taken.
+        {"10 MB first item", std::string(10 * 1024 * 1024, 'A') + configFile(",\"/d/\",\"1:\",1,1").substr(0), 15, ""},
+        {"10 MB line of commas", std::string(10 * 1024 * 1024, ',') + "\r\n", 15, ""},
     };
     for (const auto& c : cases) {
         resetProgramState();
         writeFile("CONFIG.QV7", c.bytes);
         console->keys.clear();
+        const bool tooLarge = c.bytes.size() > 1024 * 1024;
+        // A key for the box of the read at start and of the read at quit.
+        if (tooLarge) console->type("xx");
         configureWithProgramValues(0);
+        if (tooLarge) {
+            EXPECT_EQ(console->keys.size(), 1u) << c.name << ": the error box waited for a key";
+        }
         expectUsableValues(c.name);
         if (c.colour0 >= 0) {
             EXPECT_EQ(settings.colourTable[0], c.colour0) << c.name;

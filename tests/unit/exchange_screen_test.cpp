@@ -351,7 +351,7 @@ TEST_F(ExchangeScreen, WalkVisitsTheSelectedRecordsInOrder) {
     console->type("T");
     EXPECT_EQ(platform::readKey(0), "S") << "the key typed during the walk comes first";
     EXPECT_EQ(platform::readKey(0), "T");
-    EXPECT_NE(platform::screenText(25, 33, 23).find("REC 1"), std::string::npos) << "the walk shows where it is";
+    EXPECT_NE(platform::screenText(25, 33, 23).find("REC 5"), std::string::npos) << "the walk shows the record it is at";
 }
 
 TEST_F(ExchangeScreen, DataPathScopePutsThePathBack) {

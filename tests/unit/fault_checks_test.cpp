@@ -82,11 +82,12 @@ struct FaultChecks : test::ProgramFixture {
         return result;
     }
     // A batch run over every record: the form, the alignment warning, the
-    // line polls of `checks` checks; then whatever boxes follow.
+    // look at the keyboard after each of `checks` checks; then whatever boxes
+    // follow.
     void batchKeys(int checks) {
         console->keys.clear();
         console->type("0<Enter>99999<End>x");
-        for (int i = 0; i < 33 * checks; ++i) console->keys.push_back("");
+        for (int i = 0; i < checks; ++i) console->keys.push_back("");
         console->type("xxx");
     }
     // How the run ended: "menu" after a serious error, "form" when it came
@@ -172,7 +173,7 @@ TEST_F(FaultChecks, PrinterCommandFailureShowsWhatItSaidAndMarksNothing) {
         setenv("QV7LPT1", c.command.c_str(), 1);
         console->keys.clear();
         console->type(c.keys);
-        for (int i = 0; i < 33 * c.checks; ++i) console->keys.push_back("");
+        for (int i = 0; i < c.checks; ++i) console->keys.push_back("");
         console->type("xxx");
         EXPECT_EQ(runUntilEnd(c.function), "menu") << what;
         EXPECT_EQ(marks(), c.marks) << what;
@@ -213,7 +214,7 @@ TEST_F(FaultChecks, PrinterCommandJobsEndWithEachPrintAction) {
     console->keys.clear();
     for (const char* form : {"0<Enter>99999<End>x", "0<Enter>99999<End>"}) {
         console->type(form);
-        for (int i = 0; i < 33 * 3; ++i) console->keys.push_back("");
+        for (int i = 0; i < 3; ++i) console->keys.push_back("");
     }
     EXPECT_EQ(runBatch(), "form");
     EXPECT_EQ(marks(), "yyNy");
@@ -231,9 +232,9 @@ TEST_F(FaultChecks, PrinterCommandJobsEndWithEachPrintAction) {
     watch->wholeBoxes.clear();
     console->keys.clear();
     console->type("<End> <Down> Ax");
-    for (int i = 0; i < 33 * 2; ++i) console->keys.push_back("");
+    for (int i = 0; i < 2; ++i) console->keys.push_back("");
     console->type("A<Down><Down>1");
-    for (int i = 0; i < 33; ++i) console->keys.push_back("");
+    console->keys.push_back("");
     EXPECT_EQ(runUntilEnd(SelectedCheckPrint), "form");
     EXPECT_EQ(marks(), "yyNy");
     out = readFile("piped.prn");

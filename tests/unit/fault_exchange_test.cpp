@@ -15,6 +15,7 @@
 
 #include "common/error_traps.h"
 #include "data/data_files.h"
+#include "data/move_journal.h"
 #include "data/record.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
@@ -204,14 +205,16 @@ TEST_F(FaultExchange, ASplitGroupWhoseMainRecordWasLost) {
     EXPECT_EQ(readFile("7INITC1.DAT"), startImage());
 }
 
-// The n-th write of a move fails half-way: while the copies are written the
-// destination takes them all back; while the source records are deleted, each
-// is deleted whole or kept whole, and every record deleted has its copy.
+// The n-th write of a move fails half-way: while the copies or the journal
+// are written the destination takes them all back; while the source records
+// are deleted, each is deleted whole or kept whole, every record deleted has
+// its copy, and the journal left finishes the move at the next open.
 TEST_F(FaultExchange, MoveOnADiskThatFillsUpMidRecord) {
     fs::create_directories("archive");
     const std::vector<record> source = ledger(5);
     const std::vector<record> kept = ledger(2, 500);
-    // Copies in blocks of two records (three writes), then five deletions.
+    // Copies in blocks of two records (three writes), the journal, then five
+    // deletions.
     platform::gatherLimit(2 * kRecordLength);
     for (int n = 1; n <= 8; ++n) {
         const std::string what = "write " + std::to_string(n);
@@ -229,12 +232,18 @@ TEST_F(FaultExchange, MoveOnADiskThatFillsUpMidRecord) {
         ASSERT_TRUE(test::wholeRecords(from) && test::wholeRecords(to)) << what;
         std::vector<record> expectedTo = kept;
         std::vector<record> expectedFrom = source;
-        if (n > 3) {
+        if (n > 4) {
             expectedTo.insert(expectedTo.end(), source.begin(), source.end());
-            for (int i = 0; i < n - 4; ++i) expectedFrom[static_cast<std::size_t>(i)] = deleted(source[i]);
+            for (int i = 0; i < n - 5; ++i) expectedFrom[static_cast<std::size_t>(i)] = deleted(source[i]);
         }
         EXPECT_EQ(test::described(test::recordsOf(to)), test::described(expectedTo)) << what;
         EXPECT_EQ(test::described(test::recordsOf(from)), test::described(expectedFrom)) << what;
+        ASSERT_EQ(fs::exists("7CHECK1.JNL"), n > 4) << what;
+        if (n <= 4) continue;
+        EXPECT_EQ(finishInterruptedMove("7CHECK1.DAT").outcome, MoveRecovery::Finished) << what;
+        for (record& r : expectedFrom) r = deleted(r);
+        EXPECT_EQ(test::described(test::recordsOf(readFile("7CHECK1.DAT"))), test::described(expectedFrom)) << what;
+        EXPECT_FALSE(fs::exists("7CHECK1.JNL")) << what;
     }
 }
 
@@ -451,7 +460,7 @@ TEST_F(FaultExchange, EscWhileTheWorkGoesOn) {
     console->keysDuringWork = {"", "\x1b"};
     EXPECT_EQ(run(ImportData, importKeys()), "returned");
     const auto stored = test::recordsOf(readFile("7CHECK1.DAT"));
-    EXPECT_EQ(stored.size(), static_cast<std::size_t>(kProgressBlock)) << "stopped at the second look";
+    EXPECT_EQ(stored.size(), 1u) << "stopped at the second look, at line 2";
     EXPECT_EQ(readFile("7INITC1.DAT"), startImage());
 
     writeFile("7CHECK1.DAT", test::dataImage(many));

@@ -8,13 +8,18 @@
 #include <filesystem>
 #include <string>
 
+#include "checks/check_format.h"
 #include "common/settings.h"
+#include "data/name_files.h"
 #include "fault_test_support.h"
 #include "frame/configuration.h"
 #include "frame/dos_portal.h"
 #include "frame/quit.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "screen/form_engine.h"
+#include "screen/help_viewer.h"
+#include "screen/macro_files.h"
 #include "screen/toolkit.h"
 #include "test_support.h"
 
@@ -92,6 +97,56 @@ TEST_F(FaultFrame, ConfigurationInAReadOnlyDirectory) {
     EXPECT_EQ(quit(), 0);
     EXPECT_TRUE(watch->boxes.empty()) << testing::PrintToString(watch->boxes);
     expectOnlyTheConfiguration("a read-only directory");
+}
+
+// Each of the program's own small files as a 2 GB file of NUL bytes (a
+// damaged disk, a sparse file): refused at once as the bad file it is,
+// nothing of it taken, instead of being read through for seconds.
+TEST_F(FaultFrame, OwnFilesFarTooLargeAreBadFiles) {
+    const std::string invalid = "INVALID FILE DATA, RETRY";
+    struct Case {
+        const char* file;
+        void (*read)();
+        std::string box;
+        bool (*nothingTaken)();
+    };
+    const Case cases[] = {
+        {"CONFIG.QV7",
+         [] { configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
+                        settings.configItem6); },
+         invalid, [] { return settings.systemPath.empty() && settings.printerDevice == "PRN"; }},
+        {"ACCOUNT.QV7", [] { readAccounts(1, 1); }, invalid,
+         [] { return nameFiles.accountNames[1] == "Checking Account 1"; }},
+        {"CHEKFORM.CFM",
+         [] {
+             CheckFormat format;
+             form.fieldText[9] = "CHEKFORM";
+             EXPECT_FALSE(LoadCheckFormat(9, format));
+         },
+         invalid, [] { return true; }},
+        {"GRAPH.CGM",
+         [] {
+             macroName() = "GRAPH";
+             setSingleField(5, 10, 20);
+             int mode = 0;
+             FormMacroFile(mode, 0, ".CGM", 1);
+         },
+         invalid, [] { return platform::screenText(5, 10, 11) == std::string(11, ' '); }},
+        {"QUORVALE.HLP", [] { ShowHelpPages(); }, "Help file wasn't found.  Please", [] { return true; }},
+    };
+    for (const Case& c : cases) {
+        resetProgramState();
+        ClearScreen();
+        writeFile(c.file, "");
+        fs::resize_file(c.file, 2ull << 30);
+        watch->boxes.clear();
+        console->keys.clear();
+        console->type("x<Esc>");
+        c.read();
+        EXPECT_EQ(watch->boxes, std::vector<std::string>{c.box}) << c.file;
+        EXPECT_TRUE(c.nothingTaken()) << c.file;
+        fs::remove(c.file);
+    }
 }
 
 }  // namespace

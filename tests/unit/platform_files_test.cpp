@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory_backend.h"
+#include "platform/pdf_renderer.h"
 #include "test_support.h"
 
 namespace qv::platform {
@@ -587,6 +588,42 @@ TEST_F(PlatformFiles, PrinterCommandFailuresDoNotEndTheProgram) {
     EXPECT_EQ(openFile(p, "PRN", OpenMode::Output), 68);
 }
 
+// A printer command that does not take its input, or never ends: the waits
+// ask keepWaiting, and its "stop" ends the command with all its shell
+// started (the pid file's process is gone), as kStopped.
+TEST_F(PlatformFiles, APrinterCommandThatNeverEndsCanBeStopped) {
+    struct Case {
+        const char* what;
+        const char* command;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {"never reads", "|echo $$ > pid; exec sleep 600", 1024 * 1024},
+        {"reads, then never ends", "|cat > /dev/null; sleep 600 & echo $! > pid; wait", 1024},
+    };
+    for (const Case& c : cases) {
+        fs::remove("pid");
+        setenv("QV7LPT1", c.command, 1);
+        File p;
+        ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0) << c.what;
+        int asked = 0;
+        p.keepWaiting = [&] { return ++asked < 3; };
+        const int written = writeText(p, std::string(c.sent, 'x'));
+        EXPECT_EQ(closeFile(p), kStopped) << c.what;
+        EXPECT_EQ(written == kStopped, c.sent > 64 * 1024) << c.what << ": stopped in the write";
+        EXPECT_EQ(asked, 3) << c.what;
+        // An orphan that was ended stays a zombie until its new parent reaps it.
+        const std::string left = "/proc/" + readFile("pid").substr(0, readFile("pid").find('\n')) + "/stat";
+        auto running = [&] {
+            const std::string stat = readFile(left);
+            const std::size_t close = stat.rfind(')');
+            return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+        };
+        for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(running()) << c.what << ": what the command started is gone";
+    }
+}
+
 // What a printer command says on its standard error is kept for a failure:
 // its first line with text, with the error of how it ended. Its exit status
 // decides over the input it left unread; a success says nothing.
@@ -670,6 +707,70 @@ TEST_F(PlatformFiles, PdfPrinterDestinations) {
     }
     EXPECT_EQ(readFile("out/piped.pdf").substr(0, 5), "%PDF-");
     EXPECT_FALSE(fs::exists("LPT1.PRN"));
+}
+
+// The renderer beside the program, else in the bin directory of an
+// installation (PREFIX/lib/quorvale beside PREFIX/bin); one that may not be
+// run does not count, and without any the one beside is named.
+TEST_F(PlatformFiles, PdfRendererIsFoundBesideTheProgramOrInTheInstallation) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, mode_t>> renderers;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"beside", {{"lib/quorvale/quorvale-pdf", 0755}, {"bin/quorvale-pdf", 0755}}, "lib/quorvale/quorvale-pdf"},
+        {"installed", {{"bin/quorvale-pdf", 0755}}, "bin/quorvale-pdf"},
+        {"beside, not runnable", {{"lib/quorvale/quorvale-pdf", 0644}, {"bin/quorvale-pdf", 0755}}, "bin/quorvale-pdf"},
+        {"none", {}, "lib/quorvale/quorvale-pdf"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("tree");
+        fs::create_directories("tree/lib/quorvale");
+        fs::create_directories("tree/bin");
+        for (const auto& [path, mode] : c.renderers) {
+            writeFile(std::string("tree/") + path, "#!/bin/sh\n");
+            ::chmod((std::string("tree/") + path).c_str(), mode);
+        }
+        const std::string root = (fs::current_path() / "tree").string();
+        EXPECT_EQ(findPdfRenderer(root + "/lib/quorvale"), root + "/" + c.found) << c.what;
+    }
+}
+
+// A renderer that cannot be started, or fails, is the device fault with
+// why; nothing is written, and the next document is made again.
+TEST_F(PlatformFiles, PdfRendererThatFailsIsADeviceFault) {
+    struct Case {
+        const char* renderer;
+        const char* said;
+    };
+    writeFile("failing", "#!/bin/sh\ncat > /dev/null; echo 'quorvale-pdf: no font' >&2; exit 1\n");
+    ::chmod("failing", 0755);
+    writeFile("silent", "#!/bin/sh\nexit 0\n");
+    ::chmod("silent", 0755);
+    const Case cases[] = {
+        {"no-such-directory/quorvale-pdf", "quorvale-pdf: No such file or directory"},
+        {"failing", "quorvale-pdf: no font"},
+        {"silent", "quorvale-pdf made no document"},
+    };
+    setenv("QV7LPT1", "pdf:out.pdf", 1);
+    for (const Case& c : cases) {
+        usePdfRenderer((fs::current_path() / c.renderer).string());
+        File p;
+        ASSERT_EQ(openFile(p, "LPT1:", OpenMode::Append), 0);
+        EXPECT_EQ(writeText(p, std::string(100000, 'x')), 0);
+        std::string said, written;
+        EXPECT_EQ(closeFile(p, said, written), kIoError) << c.renderer;
+        EXPECT_EQ(said, c.said) << c.renderer;
+        EXPECT_EQ(written, "") << c.renderer;
+        EXPECT_FALSE(fs::exists("out.pdf")) << c.renderer;
+    }
+    usePdfRenderer(QV_PDF_RENDERER);
+    File p;
+    ASSERT_EQ(openFile(p, "LPT1:", OpenMode::Append), 0);
+    std::string said, written;
+    EXPECT_EQ(closeFile(p, said, written), 0);
+    EXPECT_EQ(written, "out.pdf");
 }
 
 // A command that writes a megabyte to its standard error before it reads

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,33 @@ TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
     EXPECT_EQ(form.fieldCount, 1);
     EXPECT_EQ(form.fieldRow[1], 25);
     EXPECT_EQ(form.fieldFirst[1], 57);
+}
+
+// Whatever escapes the program ends it the one way out: the terminal
+// handed back, one line on standard error, status 70.
+TEST_F(StartupTest, EverythingThatEscapesEndsTheSameWay) {
+    struct Case {
+        const char* what;
+        void (*program)();
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an error of the system", [] { throw std::runtime_error("no memory left"); },
+         "UTILQV7.OVL: no memory left\n"},
+        {"a way back to a menu that is not there", [] { throw BackToMenu{}; },
+         "UTILQV7.OVL: an error with no menu to go back to\n"},
+        {"anything else", [] { throw 42; }, "UTILQV7.OVL: an unexpected error\n"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        const int suspends = console->suspends;
+        EXPECT_EQ(runToTheEnd(c.program, said), 70) << c.what;
+        EXPECT_EQ(said, c.line) << c.what;
+        EXPECT_EQ(console->suspends, suspends + 1) << c.what << ": the terminal is handed back";
+    }
+    std::string said;
+    EXPECT_EQ(runToTheEnd([] {}, said), 0);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace
