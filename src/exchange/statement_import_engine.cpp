@@ -17,7 +17,6 @@ constexpr int kLocationLockStatement = 4204;
 constexpr int kLocationStoreStatement = 4205;
 constexpr int kLocationStoreNames = 4206;
 constexpr long kFirstDataRecord = 3;
-constexpr int kPastEnd = 62;
 
 const char* const kNoStatement = "BAD FILE NAME";
 const char* const kWrongFile = "MISMATCHED FILES";
