@@ -5,8 +5,8 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # the package build of the install test, and an xterm on a virtual X
 # display for a window that grows).
 BUILD_PACKAGES = g++ cmake make libncurses-dev pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev \
-                 fonts-dejavu-core
-TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3 $(DEB_PACKAGES) \
+                 fonts-dejavu-core libofx-dev
+TEST_PACKAGES  = libgtest-dev tmux locales poppler-utils hledger ledger beancount python3 python3-ofxparse $(DEB_PACKAGES) \
                  debhelper xvfb xterm xdotool
 # What `make deb` needs besides the Build-Depends of debian/control.
 DEB_PACKAGES   = dpkg-dev lintian

@@ -15,6 +15,11 @@
 
 namespace qv::companion {
 
+// The text of one of the system's error numbers, and a line on err that
+// names the file with it (1; 0 and nothing when error is 0).
+std::string errorText(int error);
+int tellError(const std::string& name, int error, std::ostream& err);
+
 // A data directory: its path ("" or ending in "/") and the names of the 16
 // main accounts (ACCOUNT.QV7, or "Checking Account n").
 struct DataDirectory {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/settings.h"
+
 namespace qv {
 
 // Mode 0 read (start-up), 1 read then write with the current paths as
@@ -11,13 +13,8 @@ namespace qv {
 void configure(int mode, std::string& printerDevice, int& activeAccount,
                int& activeSubAccount, std::string& item6);
 
-// The working variables of the reader, kept between calls of one run.
-struct ConfigurationDefaults {
-    std::string defaultDataPath, defaultSystemPath, printerPort;
-    int defaultAccount = 0;
-    std::string temporaryDataPath, temporarySystemPath;
-    int temporaryAccount = 0;
-};
+// The working variables of the reader (common/settings.h), kept between
+// calls of one run.
 ConfigurationDefaults& configurationDefaults();
 
 // Converts a path of the file (DOS form allowed) to the program's form.
