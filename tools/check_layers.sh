@@ -7,15 +7,16 @@ LAYERS=(
     "platform"
     "common"
     "data"
+    "statement"
     "screen"
     "frame"
     "exchange checks graph"
     "app companion"
 )
-# Rooms that may include fewer rooms than their floor allows: the reports of
-# quorvale-data work without the screen, so only on these.
+# Rooms that may include fewer rooms than their floor allows: quorvale-data
+# works without the screen, so only on these.
 declare -A ONLY=(
-    [companion]="platform common data"
+    [companion]="platform common data statement"
 )
 set -euo pipefail
 shopt -s nullglob

@@ -37,6 +37,21 @@ struct Settings {
 
 extern Settings settings;
 
+// The items of CONFIG.QV7 beside the settings: the default and temporary
+// paths and accounts, and the printer's port text.
+struct ConfigurationDefaults {
+    std::string defaultDataPath, defaultSystemPath, printerPort;
+    int defaultAccount = 0;
+    std::string temporaryDataPath, temporarySystemPath;
+    int temporaryAccount = 0;
+};
+
+// The text of CONFIG.QV7 (13 lines, CR LF): the items, the settings s, the
+// printer device's port ("1:" for any device but LPT2: and LPT3:), the
+// active sub-account and the sixth item of the last line.
+std::string configurationText(const ConfigurationDefaults& items, const Settings& s, const std::string& printerDevice,
+                              int activeSubAccount, const std::string& siblingText);
+
 void resetSettings();
 
 }  // namespace qv

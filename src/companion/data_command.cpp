@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "companion/data_reader.h"
+#include "companion/write_commands.h"
 #include "companion/writers.h"
 #include "data/dates.h"
 
@@ -74,6 +75,8 @@ struct Command {
     std::string_view summary;
     unsigned options;
     int (*run)(const Request&, std::ostream&, std::ostream&);
+    // A subcommand that writes takes its own arguments.
+    int (*write)(const std::vector<std::string>&, std::ostream&, std::ostream&) = nullptr;
 };
 
 constexpr Command kCommands[] = {
@@ -87,6 +90,13 @@ constexpr Command kCommands[] = {
     {"check", "[--strict] [DIR]",
      "every fault found in the files, one a line; exit status 1 when any\n(with --strict, also when a doubt is warned of)", kStrict,
      runCheck},
+    {"new", "[DIR] --account NAME [--sub NAME]... [--groups FILE]\n[--balance AMOUNT --date DATE] [--account NAME ...]",
+     "writes a fresh data directory (DIR is made when missing)", 0, nullptr, runNew},
+    {"import", "--account N [--sub N] [--rules FILE] [--dry-run]\n[--statement-account ID] FILE [DIR]",
+     "appends a bank statement (OFX, QFX, or CSV through FILE.rules)\nto account N (0: an investment statement)", 0,
+     nullptr, runImport},
+    {"add", "--account N [--sub N] --date DATE --payee TEXT\n--amount AMOUNT [--check [NUMBER] | --deposit |\n--withdrawal] [--group NAME] [--memo TEXT] [DIR]",
+     "appends one check (the next number by default), deposit or\nwithdrawal", 0, nullptr, runAdd},
 };
 
 // A text whose further lines (after each "\n") are indented by `indent`.
@@ -107,7 +117,7 @@ std::string usageText() {
     text += "       quorvale-data --help | --version\n"
             "\n"
             "Reads the data files in DIR (default: the current directory) and writes\n"
-            "to standard output:\n";
+            "to standard output, or writes to them:\n";
     for (const Command& c : kCommands)
         text += "  " + std::string(c.name) + std::string(11 - c.name.size(), ' ') + indented(c.summary, 13) + "\n";
     text += "DATE is MM/DD/YY or YYYY-MM-DD.\n"
@@ -141,6 +151,11 @@ int runDataCommand(const std::vector<std::string>& args, std::ostream& out, std:
     for (const Command& c : kCommands)
         if (c.name == args[0]) command = &c;
     if (!command) return usage(err, "unknown command " + args[0]);
+    if (command->write) {
+        const int status = command->write({args.begin() + 1, args.end()}, out, err);
+        if (status == 2) err << usageText();
+        return status;
+    }
 
     Request q;
     bool dirGiven = false;

@@ -17,6 +17,12 @@
 
 namespace qv::companion {
 
+int tellError(const std::string& name, int error, std::ostream& err) {
+    if (error == 0) return 0;
+    err << "quorvale-data: " << name << ": " << platform::errorText(error) << "\n";
+    return 1;
+}
+
 int Chart::account(const std::string& name) {
     const auto [it, added] = numbers.try_emplace(name, static_cast<int>(accounts.size()));
     if (added) accounts.push_back(name);
@@ -38,12 +44,6 @@ namespace {
 constexpr long kBlockRecords = 1024;
 constexpr int kFirstDataRecord = 3;
 constexpr int kMaxStartRecords = 255;
-
-int tellError(const std::string& name, int error, std::ostream& err) {
-    if (error == 0) return 0;
-    err << "quorvale-data: " << name << ": " << platform::errorText(error) << "\n";
-    return 1;
-}
 
 // A text of the files as UTF-8: control bytes become blanks (their display
 // glyphs are no part of a name), runs of blanks one blank, none at either
@@ -411,17 +411,6 @@ std::string startName(const std::string& file, int number) { return file + " rec
 
 // ---- checking transactions --------------------------------------------------
 
-// How a checking record moves its sub-account: -1 money out (checks,
-// withdrawals, cash purchases), +1 money in (deposits, interest, credits,
-// opening balances, whose amount carries its sign), 0 none (budget levels,
-// memos, deleted records, unpaid bills). A split part moves as its main kind.
-int movement(const record& r) {
-    const char k = r.kind == 'S' ? r.mainKind : r.kind;
-    if (k == 'C' || k == 'W' || k == 'P') return -1;
-    if (k == 'D' || k == 'I' || k == 'R' || k == 'O') return 1;
-    return 0;
-}
-
 // An account name segment: no ":" (it would open a level).
 std::string segment(std::string name) {
     std::replace(name.begin(), name.end(), ':', '-');
@@ -507,7 +496,7 @@ long long movedBy(const Group& g, long& date) {
     const record& m = g.main().r;
     date = dateOf(m);
     if (g.shape == Group::Orphans || m.kind == 'M') return 0;
-    return movement(m) * centsOf(m.amount);
+    return checkingMovement(m) * centsOf(m.amount);
 }
 
 // One checking file's records as transactions, with the start records of its
@@ -647,7 +636,7 @@ struct CheckingReader {
             }
             return;
         }
-        const int dir = movement(m);
+        const int dir = checkingMovement(m);
         const long date = dateOf(m);
         if (dir == 0 || !inRange(sel, date)) {
             flush();
@@ -924,7 +913,7 @@ int readRecordRows(const DataDirectory& d, const Selection& sel, const std::func
             out.group = groups.of(r.groupNumber);
             setPayee(out.payee, r);
             out.cents = centsOf(r.amount);
-            if (investment ? (r.kind == 'S' || r.kind == 'F' || r.kind == 'E') : movement(r) < 0) out.cents = -out.cents;
+            if (investment ? (r.kind == 'S' || r.kind == 'F' || r.kind == 'E') : checkingMovement(r) < 0) out.cents = -out.cents;
             row(out);
         };
         auto checkOf = [](const record& r) { return r.checkNumber >= 1 ? std::lround(r.checkNumber) : 0L; };
@@ -1046,7 +1035,7 @@ struct Checker {
             long date = 0;
             const long long cents = movedBy(g, date);
             const std::size_t i = static_cast<std::size_t>(main.r.subAccount - 1);
-            if (movement(main.r) == 0 || i >= starts->size()) continue;
+            if (checkingMovement(main.r) == 0 || i >= starts->size()) continue;
             (*anyRecord)[i] = true;
             if (!(*starts)[i].date || date <= (*starts)[i].date) (*reached)[i] += cents;
         }

@@ -15,6 +15,10 @@
 
 namespace qv::companion {
 
+// A line on err that names the file with the text of its error number
+// (platform::errorText): 1; 0 and nothing when error is 0.
+int tellError(const std::string& name, int error, std::ostream& err);
+
 // A data directory: its path ("" or ending in "/") and the names of the 16
 // main accounts (ACCOUNT.QV7, or "Checking Account n").
 struct DataDirectory {

@@ -189,13 +189,8 @@ int accessStartRecord(StartAccess access, bool checking, int recordNumber) {
     if (access == StartAccess::Write) {
         saveWorkRecord();
         std::string image = encodeRecord(dataFiles.workRecord);
-        putSingle(image, offset::checkNumber, dataFiles.lastCheckNumber);
-        image[offset::kind] = kStartRecordMark;
-        putInteger16(image, offset::day, dataFiles.warningLevel);
-        std::string date = dataFiles.balanceDate.substr(0, kPayeeLength);
-        date.resize(kPayeeLength, ' ');
-        image.replace(offset::payee, kPayeeLength, date);
-        putDouble(image, offset::amount, dataFiles.balance);
+        putStartValues(image, {dataFiles.balance, dataFiles.lastCheckNumber, dataFiles.warningLevel,
+                               dataFiles.balanceDate});
         const ExclusiveLock lock(startFile(), kLocationWriteStart);
         if (lock.error == 0) {
             attempt(kLocationWriteStart, [&] {
@@ -221,6 +216,17 @@ int accessStartRecord(StartAccess access, bool checking, int recordNumber) {
     dataFiles.warningLevel = values.warningLevel;
     dataFiles.balanceDate = values.balanceDate;
     return month;
+}
+
+void putStartValues(std::string& image, const StartValues& v) {
+    image.resize(kRecordLength, '\0');
+    putSingle(image, offset::checkNumber, v.lastCheckNumber);
+    image[offset::kind] = kStartRecordMark;
+    putInteger16(image, offset::day, v.warningLevel);
+    std::string date = v.balanceDate.substr(0, kPayeeLength);
+    date.resize(kPayeeLength, ' ');
+    image.replace(offset::payee, kPayeeLength, date);
+    putDouble(image, offset::amount, v.balance);
 }
 
 StartValues startValuesOf(std::string_view image, int& month) {

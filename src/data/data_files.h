@@ -154,6 +154,9 @@ struct StartValues {
     std::string balanceDate = "        ";
 };
 StartValues startValuesOf(std::string_view image, int& month);
+// Puts the values into a start record image (made a record long when
+// shorter); its other bytes stay as they are.
+void putStartValues(std::string& image, const StartValues& values);
 
 // Records of the open data file (3 and up) through the working record, under
 // the caller's error trap. Records 1 and 2 belong to the sibling programs

@@ -124,6 +124,51 @@ void loadNameList(int listNumber, std::string& title) {
     }
 }
 
+int readStoredNames(const std::string& path, StoredNames& out) {
+    out = StoredNames{};
+    platform::File file;
+    int error = platform::openExistingRecords(file, path, kNameLength);
+    if (error == platform::kFileNotFound) return 0;
+    out.present = true;
+    long long length = 0;
+    std::string bytes;
+    if (error == 0) error = platform::lockFile(file, platform::Lock::Shared);
+    if (error == 0) error = platform::fileLength(file, length);
+    const long count = static_cast<long>(length / kNameLength);
+    if (error == 0 && count > 0) error = platform::readRecords(file, 1, count, bytes);
+    platform::closeFile(file);
+    if (error != 0) return error;
+    const bool present = out.present;
+    out = storedNamesOf(bytes);
+    out.present = present;
+    return 0;
+}
+
+StoredNames storedNamesOf(std::string_view bytes) {
+    StoredNames out;
+    out.present = !bytes.empty();
+    auto record = [&](long n) {
+        const std::size_t at = static_cast<std::size_t>(n - 1) * kNameLength;
+        return at < bytes.size() ? std::string(bytes.substr(at, kNameLength)) : std::string(kNameLength, ' ');
+    };
+    const double claimed = bytes.empty() ? 0 : std::strtod(record(1).c_str(), nullptr);
+    const long names = std::clamp<long>(std::isfinite(claimed) ? std::lround(std::clamp(claimed, 0.0, 1e6)) : 0, 3,
+                                        kMaxNameCount);
+    out.label = record(2);
+    for (long n = 3; n < names; ++n) out.names.push_back(record(n));
+    return out;
+}
+
+std::string nameFileImage(const std::string& label, const std::vector<std::string>& names) {
+    auto field = [](std::string text) {
+        text.resize(kNameLength, ' ');
+        return text;
+    };
+    std::string bytes = field(std::to_string(names.size() + 3)) + field(label);
+    for (const std::string& n : names) bytes += field(n);
+    return bytes;
+}
+
 void cleanFileStem(std::string& stem) {
     if (stem.empty() || stem == std::string(8, ' ')) return;
     // Ranges of character codes that file names may not hold.

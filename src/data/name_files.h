@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -50,6 +52,22 @@ void loadNameList(int listNumber, std::string& title);
 int readName(long recordNumber, std::string& name, int location);
 // The name count of a list number's kind of list (sub-accounts or groups).
 int& nameCount(int listNumber);
+
+// The names of a name file as stored (code page 437, 20 bytes each), and
+// its record 2. A missing file has none and is no error.
+struct StoredNames {
+    bool present = false;
+    std::string label;
+    std::vector<std::string> names;
+};
+// Read under a shared lock, without the program's name-file state; the
+// system's error number when it cannot be read.
+int readStoredNames(const std::string& path, StoredNames& out);
+// The names of a name file's bytes.
+StoredNames storedNamesOf(std::string_view bytes);
+
+// The bytes of a name file: the count of record 1, the label, the names.
+std::string nameFileImage(const std::string& label, const std::vector<std::string>& names);
 
 // Reduces a file-name stem to A-Z, 0-9 and "_" (empty and 8 blanks stay).
 void cleanFileStem(std::string& stem);

@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "data/data_files.h"
+#include "data/record.h"
 
 namespace qv {
 
@@ -100,6 +101,13 @@ char markBFor(char kind, char markB) {
         return code != '\0' && isOneOf(code, kRepeatCodes) ? code : 'N';
     }
     return 'N';
+}
+
+int checkingMovement(const record& r) {
+    const char k = r.kind == 'S' ? r.mainKind : r.kind;
+    if (k == 'C' || k == 'W' || k == 'P') return -1;
+    if (k == 'D' || k == 'I' || k == 'R' || k == 'O') return 1;
+    return 0;
 }
 
 }  // namespace qv

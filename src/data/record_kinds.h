@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/record.h"
+
 namespace qv {
 
 // The kinds that checking and unpaid-bill files, and the investment file, accept.
@@ -44,6 +46,12 @@ void valueStep(double& value, double& price, double& shares);
 // The same step for a record of that kind, amount and quantity, wherever it
 // was read.
 void valueStep(char kind, double amount, double quantity, double& value, double& price, double& shares);
+
+// How a checking record moves its sub-account: -1 money out (checks,
+// withdrawals, cash purchases), +1 money in (deposits, interest, credits,
+// opening balances, whose amount carries its sign), 0 none (budget levels,
+// memos, deleted records, unpaid bills). A split part moves as its main kind.
+int checkingMovement(const record& r);
 
 // The marks that a checking or unpaid-bill record of a kind may hold.
 char markAFor(char kind, char markA);

@@ -159,22 +159,45 @@ FieldCheck CheckWritable(bool writable, int k) {
     return writable ? FieldCheck::Good : reportAtField("READ-ONLY FILE", k);
 }
 
-bool ShowProgress(const std::string& what, long number) {
-    // Written at every record of a long walk, so made without a string on
-    // the heap: CentreText(kStatusWidth, what + numberText(number)).
+namespace {
+
+// The status text of the record or line that work reached, written only
+// when the screen is shown next.
+struct PendingStatus {
+    std::array<char, kStatusWidth> what;
+    std::size_t named = 0;
+    long number = 0;
+};
+PendingStatus pendingStatus;
+
+void writeStatus() {
+    // CentreText(kStatusWidth, what + numberText(number)), without a string
+    // on the heap.
+    const PendingStatus& p = pendingStatus;
     std::array<char, 2 * kStatusWidth> line;
     line.fill(' ');
     std::array<char, kStatusWidth + 24> text;
-    const std::size_t named = std::min(what.size(), static_cast<std::size_t>(kStatusWidth));
-    std::copy_n(what.begin(), named, text.begin());
-    std::size_t length = named;
-    if (number >= 0) text[length++] = ' ';
-    length = static_cast<std::size_t>(std::to_chars(text.data() + length, text.data() + text.size(), number).ptr -
+    std::copy_n(p.what.begin(), p.named, text.begin());
+    std::size_t length = p.named;
+    if (p.number >= 0) text[length++] = ' ';
+    length = static_cast<std::size_t>(std::to_chars(text.data() + length, text.data() + text.size(), p.number).ptr -
                                       text.data());
     const std::size_t shown = std::min(length, static_cast<std::size_t>(kStatusWidth));
     const std::size_t pad = (kStatusWidth - shown) / 2;
     std::copy_n(text.begin(), shown, line.begin() + static_cast<std::ptrdiff_t>(pad));
     PutText(std::string_view(line.data(), shown + 2 * pad), kStatusRow, kStatusColumn, 2, 1);
+}
+
+}  // namespace
+
+bool ShowProgress(const std::string& what, long number) {
+    // Told at every record of a long walk: the text is kept, and written
+    // whenever the screen is shown (at most every 100 ms, and whenever the
+    // program stops for the user meanwhile).
+    pendingStatus.named = std::min(what.size(), static_cast<std::size_t>(kStatusWidth));
+    std::copy_n(what.begin(), pendingStatus.named, pendingStatus.what.begin());
+    pendingStatus.number = number;
+    platform::writeBeforeShowing(writeStatus);
     return platform::escapeDuringWork();
 }
 

@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
+#include "exchange/statement_import_engine.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
@@ -54,6 +55,15 @@ void clearDialog() {
     for (int row = 14; row <= 17; ++row) PutText(std::string(70, ' '), row, 3, 0, 1);
 }
 
+// The completion line of a statement's import: what went in and what the
+// file held already.
+void showStatementImport(const StatementImport& done) {
+    if (done.result.end != ExchangeEnd::Done) return;
+    WaitKeyMessage(std::to_string(done.result.records) + " IMPORTED, " + std::to_string(done.present) +
+                       " ALREADY IN FILE.  PRESS SOMETHING",
+                   23);
+}
+
 bool keepReadingOnScreen() { return !platform::escapeDuringWork(); }
 
 
@@ -95,6 +105,14 @@ void ImportData() {
                 dataPath.reset();
                 request.inputName = inputPath + name;
                 request.receivingOpen = true;
+                if (isStatementFile(request.inputName)) {
+                    const StatementImport done = importStatement(request, callbacks);
+                    if (!done.refusal) return showStatementImport(done);
+                    dataPath.use(request.receivingPath);
+                    check = reportAtField(done.refusal, done.refusedAtAccount ? kReceivingAccountField : kFileNameField);
+                    if (check == FieldCheck::Left) return;
+                    continue;
+                }
                 const ExchangeResult result = importRecords(request, callbacks);
                 if (result.end != ExchangeEnd::NotOpened) return;
                 error = result.error;

@@ -22,13 +22,8 @@ constexpr const char* kConfigName = "CONFIG.QV7";
 // megabyte "path" or currency text to the rest of the program.
 constexpr std::size_t kMaxTextItem = 255;
 
-// The working variables of the reader, kept between calls of one run.
-struct ConfigurationDefaults {
-    std::string defaultDataPath, defaultSystemPath, printerPort;
-    int defaultAccount = 0;
-    std::string temporaryDataPath, temporarySystemPath;
-    int temporaryAccount = 0;
-};
+// The working variables of the reader (common/settings.h), kept between
+// calls of one run.
 ConfigurationDefaults working;
 
 // Whole numbers are 16-bit in the shared file; anything beyond is pinned to
@@ -138,43 +133,13 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
     if (settings.siblingSecondNumber == 0) settings.siblingSecondNumber = 55;
 }
 
-// Quotes and line ends cannot be stored inside a quoted item; they would
-// shift every item after it on the next read.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text)
-        if (c != '"' && c != '\r' && c != '\n') out += c;
-    return out + "\"";
-}
-
-// The last two characters of the device name when they occur in "1:2:3:",
-// otherwise "1:". An empty name gives an empty port text, which the next
-// start reads as the device "LPT".
-std::string portOf(const std::string& printerDevice) {
-    const std::string port = printerDevice.size() >= 2 ? printerDevice.substr(printerDevice.size() - 2) : printerDevice;
-    return std::string_view("1:2:3:").find(port) != std::string_view::npos ? port : "1:";
-}
-
 // The whole file goes through a temporary file and a rename, so a failure
 // leaves the previous configuration as it was. Failures are not shown.
 void writeConfiguration(const std::string& printerDevice, int activeSubAccount, const std::string& siblingText) {
     platform::closeFile(dataFiles.files[1]);
     errors.errorLevel = 3;
 
-    const std::string n = ",";
-    const std::string end = "\r\n";
-    std::string out;
-    out += quoted(working.defaultDataPath) + n + quoted(working.defaultSystemPath) + n +
-           quoted(portOf(printerDevice)) + n + std::to_string(working.defaultAccount) + n +
-           std::to_string(activeSubAccount) + end;
-    for (int entry = 0; entry <= 10; ++entry) out += std::to_string(settings.colourTable[entry]) + end;
-    out += quoted(settings.screenMode) + n + quoted(settings.dateFormatText) + n + std::to_string(settings.dateOrder) +
-           n + quoted(settings.currency) + n + quoted(settings.clockFlag) + n + quoted(siblingText) + n +
-           std::to_string(settings.insertMode) + n + quoted(working.temporaryDataPath) + n +
-           quoted(working.temporarySystemPath) + n + std::to_string(working.temporaryAccount) + n +
-           std::to_string(settings.moneyCharacter) + n + std::to_string(settings.siblingFirstNumber) + n +
-           std::to_string(settings.siblingSecondNumber) + end;
-
+    const std::string out = configurationText(working, settings, printerDevice, activeSubAccount, siblingText);
     if (platform::replaceFile(kConfigName, out) != 0) errors.errorLevel = 1;
 }
 

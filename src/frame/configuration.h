@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/settings.h"
+
 namespace qv {
 
 // The four modes of configure (0-3).

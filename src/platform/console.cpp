@@ -14,6 +14,16 @@ std::deque<std::string> keysSetAside;
 std::chrono::steady_clock::time_point lastWorkPresent;
 unsigned workCalls = 0;
 constexpr unsigned kCallsPerClockLook = 16;
+void (*pendingWrite)() = nullptr;
+
+void show() {
+    if (pendingWrite) {
+        auto write = pendingWrite;
+        pendingWrite = nullptr;
+        write();
+    }
+    console().present(theBuffer);
+}
 }  // namespace
 
 ScreenBuffer& screenBuffer() { return theBuffer; }
@@ -26,12 +36,13 @@ ConsoleBackend& console() {
 void installConsole(std::unique_ptr<ConsoleBackend> backend) {
     theBackend = std::move(backend);
     keysSetAside.clear();
+    pendingWrite = nullptr;
 }
 
-void presentScreen() { console().present(theBuffer); }
+void presentScreen() { show(); }
 
 std::string readKey(int timeoutMs) {
-    console().present(theBuffer);
+    show();
     if (!keysSetAside.empty()) {
         std::string key = std::move(keysSetAside.front());
         keysSetAside.pop_front();
@@ -45,6 +56,8 @@ void beginWork() {
     workCalls = 0;
 }
 
+void writeBeforeShowing(void (*write)()) { pendingWrite = write; }
+
 namespace {
 
 // Shows the buffer when the interval since the last time has passed; true
@@ -55,7 +68,7 @@ bool presentWhenDue() {
     if (interval > 0 && workCalls++ % kCallsPerClockLook != 0) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastWorkPresent < std::chrono::milliseconds(interval)) return false;
-    console().present(theBuffer);
+    show();
     lastWorkPresent = now;
     return true;
 }
@@ -74,7 +87,7 @@ bool escapeDuringWork() {
 }
 
 void tone(int frequency, double ticks) {
-    console().present(theBuffer);
+    show();
     console().tone(frequency, ticks);
 }
 

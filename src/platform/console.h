@@ -86,6 +86,11 @@ void presentScreen();
 // first presentDuringWork or escapeDuringWork after it shows the buffer at
 // once, whenever the last one did.
 void beginWork();
+// Work that tells where it is at every record puts its text on the screen
+// through `write`, which is called only before the buffer is shown next
+// (a push during work, a key wait, a tone), so that the screen is true
+// whenever it is seen at no cost per record. A later call replaces it.
+void writeBeforeShowing(void (*write)());
 // During long work: shows the buffer at most every 100 ms, so that counts
 // and messages move at no cost per record.
 void presentDuringWork();

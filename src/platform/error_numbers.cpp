@@ -44,7 +44,7 @@ std::string errorText(int errorNumber) {
         case kFileInUse: return "in use by another program";
         case kIoError: return "input/output error";
         case kDiskFull: return "disk full";
-        case kBadFileData: return "not a file of its kind (too large)";
+        case kBadFileData: return "not a file of its kind (too large), or changed by another program meanwhile";
         case kBadFileName: return "not an ordinary file";
         case kPermissionDenied: return "permission denied";
         case kPathFileAccess: return "is a directory";

@@ -339,6 +339,14 @@ int listDirectory(const std::string& path, std::vector<std::string>& names) {
     return err ? errorNumberOf(err) : 0;
 }
 
+int makeDirectory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return 0;
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    return errorForPath(err, path);
+}
+
 void failWriteAfter(int n, int error) {
     injected.writesLeft = std::max(n, 0);
     injected.writeError = error;

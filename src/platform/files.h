@@ -253,6 +253,10 @@ int replaceFile(const std::string& path, std::string_view contents);
 // Names of the entries of a directory (path empty for the current one).
 int listDirectory(const std::string& path, std::vector<std::string>& names);
 
+// Makes a directory (its parent must exist); one that is there already is
+// no error.
+int makeDirectory(const std::string& path);
+
 // Test seam, for tests only: faults the operating system gives rarely, on
 // demand. failWriteAfter(n): the n-th write from now on (1: the next one)
 // puts the first half of its bytes on the disk and fails with `error`, as

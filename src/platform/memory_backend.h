@@ -36,7 +36,10 @@ struct MemoryConsole : ConsoleBackend {
     std::string readKey(int timeoutMs) override;
     std::string pollKey() override;
     // Every look during work happens, so that a test says which one finds a key.
-    int workIntervalMs() const override { return 0; }
+    // 0: work pushes the buffer at every call; a test of what a terminal
+    // sees between pushes sets more.
+    int workInterval = 0;
+    int workIntervalMs() const override { return workInterval; }
     void tone(int frequency, double ticks) override { tones.emplace_back(frequency, ticks); }
     ClockTime now() override { return clock; }
     void suspend() override { ++suspends; }

@@ -190,7 +190,7 @@ make -C "$ROOT" --no-print-directory deb DEB_BUILD="$DEB_DIR" JOBS="$(nproc)" \
 DEB="$DEB_DIR/quorvale_${VERSION}_$(dpkg --print-architecture).deb"
 [ -f "$DEB" ] || fail "no $DEB: $(ls "$DEB_DIR")"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for p in libncursesw6 libcairo2 fonts-dejavu-core; do
+for p in libncursesw6 libcairo2 libofx7 fonts-dejavu-core; do
     grep -qw "$p" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 # Installed into a throwaway root (its dependencies are this machine's);

@@ -2,7 +2,8 @@
 # the README says) the program asks the window to grow and comes up at
 # 80 x 25; at
 # exit it puts back 80 x 24: after a quit, after a hand-off to a sibling
-# and back, and after SIGTERM. A window that the user resized meanwhile
+# and back, and after SIGTERM; stopped, it gives the window back until it
+# continues. A window that the user resized meanwhile
 # keeps its size.
 source "$(dirname "$0")/lib.sh"
 install_programs
@@ -79,6 +80,19 @@ wait_program QUORVALE.EXE
 sleep 0.3
 xdotool key x
 wait_program UTILQV7.OVL
+wait_size "25 80"
+sleep 0.3
+xdotool key q
+sleep 0.3
+xdotool key Return
+ended_at 0 "24 80"
+
+# Stopped (Ctrl-Z) the shell gets its window back at 80 x 24; continued
+# (fg) the program grows it again.
+start_xterm
+kill -TSTP "$PROGRAM"
+wait_size "24 80"
+kill -CONT "$PROGRAM"
 wait_size "25 80"
 sleep 0.3
 xdotool key q

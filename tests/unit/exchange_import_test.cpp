@@ -301,6 +301,13 @@ TEST_F(ExchangeImport, AMainLineOfAnotherKindDeletesTheParts) {
     std::vector<std::string> file = kSplitGroup;
     file.push_back(R"("D",3,4,91,0,"N","N",4,1,"Wrong whole",99,"")");
     writeFile("IN.TXT", lines(file));
+    // Row 25 names the line of the dialog whether the work pushed the
+    // screen at every line or (as on a terminal) not since its first.
+    console->workInterval = 60000;
+    EXPECT_EQ(run(ImportData, importKeys()), "waiting");
+    EXPECT_NE(platform::screenRow(25).find("LINE 4"), std::string::npos) << "row 25 names the line of the dialog";
+    console->workInterval = 0;
+    fs::remove("7CHECK1.DAT");
     EXPECT_EQ(run(ImportData, importKeys()), "waiting");
     EXPECT_EQ(dialogText(), "Data error in input record 4:  SPLIT REC ERROR, RECS DELETED");
     EXPECT_NE(platform::screenRow(25).find("LINE 4"), std::string::npos) << "row 25 names the line of the dialog";
