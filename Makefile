@@ -53,8 +53,10 @@ $(BUILD)/CMakeCache.txt:
 programs: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 
+# The tests' build turns every compiler warning into an error (QV_WERROR).
 build: test-deps $(BUILD)/CMakeCache.txt
-	grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+	grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt && grep -q '^QV_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DQV_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A ready-to-use directory: the programs, the stand-ins, a configuration
@@ -156,7 +158,7 @@ SANITIZE_ENV    = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:l
                   LSAN_OPTIONS=log_path=$(SANITIZE_LOGS)/lsan:suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0
 
 test-sanitize: test-deps
-	cmake -S . -B $(SANITIZE_BUILD) -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+	cmake -S . -B $(SANITIZE_BUILD) -DQV_SANITIZE=ON -DQV_WERROR=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf "$(SANITIZE_LOGS)" && mkdir -p "$(SANITIZE_LOGS)"
 	@status=0; cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) || status=$$?; \

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile("FZ.CFM", fuzz::bytesOf(data + 1 + kRecordLength, size - 1 - kRecordLength));
     fuzz::writeFile("7CHECK1.DAT", std::string(2 * kRecordLength, '\0') + image);
     settings.printerDevice = "LPT1:";
-    checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+    checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
 
     fuzz::run([&] {
         CheckFormat format;

@@ -14,7 +14,7 @@ namespace {
 using namespace qv;
 
 void configureWithProgramValues(int mode) {
-    configure(mode, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    configure(static_cast<ConfigureMode>(mode), settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
 }
 
 }  // namespace

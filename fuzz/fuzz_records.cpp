@@ -69,16 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // The start values written back read as the same values.
         SetAccountNumberText(1);
-        int month = 0;
-        accessStartRecord(month, 1, subAccount);
+        accessStartRecord(StartAccess::Read, true, subAccount);
         const double balance = dataFiles.balance;
         const float check = dataFiles.lastCheckNumber;
         const std::string date = dataFiles.balanceDate;
         const int warning = dataFiles.warningLevel;
         if (subAccount >= 1) {
-            int write = 1;
-            accessStartRecord(write, 1, subAccount);
-            accessStartRecord(month, 1, subAccount);
+            accessStartRecord(StartAccess::Write, true, subAccount);
+            accessStartRecord(StartAccess::Read, true, subAccount);
             fuzz::require(dataFiles.balance == balance && dataFiles.lastCheckNumber == check &&
                               dataFiles.balanceDate == date && dataFiles.warningLevel == warning,
                           "start values written and read back are the same");

@@ -74,12 +74,11 @@ inline std::string readFile(const std::string& name) {
 
 // The lines of a text file as the program's readers see them.
 inline std::vector<std::string> linesOf(const std::string& name) {
-    constexpr int kPastEnd = 62;
     std::vector<std::string> lines;
     platform::File file;
     if (platform::openFile(file, name, platform::OpenMode::Input) != 0) return lines;
     std::string line;
-    while (platform::readLine(file, line) != kPastEnd) lines.push_back(line);
+    while (platform::readLine(file, line) != platform::kInputPastEnd) lines.push_back(line);
     platform::closeFile(file);
     return lines;
 }

@@ -11,8 +11,6 @@ namespace {
 
 using namespace qv;
 
-constexpr int kPastEnd = 62;
-
 // Reads the whole file with the calls picked by the pattern's bits.
 void readAll(std::size_t size, unsigned pattern) {
     platform::File file;
@@ -23,7 +21,7 @@ void readAll(std::size_t size, unsigned pattern) {
         std::string text;
         const bool line = (pattern >> (calls % 8)) & 1;
         const int error = line ? platform::readLine(file, text) : platform::readItem(file, text);
-        if (error == kPastEnd) {
+        if (error == platform::kInputPastEnd) {
             fuzz::require(platform::endOfFile(file), "at the end after the last read");
             break;
         }

@@ -35,7 +35,7 @@ void run() {
     loadDefaults();
     std::string qv7 = platform::getEnvironment("QV7");
     if (!qv7.empty() && std::string("SDF").find(qv7[0]) != std::string::npos) settings.screenMode = qv7.substr(0, 1);
-    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     const std::string code = qv7.size() >= 2 ? qv7.substr(qv7.size() - 2) : qv7;
 
     toolkit.frameShown = 1;
@@ -70,6 +70,6 @@ int main() {
     } catch (const std::exception& e) {
         qv::platform::console().suspend();
         std::fprintf(stderr, "%s: %s\n", QV_STANDIN_NAME, e.what());
-        return 70;
+        return qv::kInternalFaultStatus;
     }
 }

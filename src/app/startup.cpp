@@ -18,9 +18,11 @@
 #include "frame/dos_portal.h"
 #include "frame/handoff.h"
 #include "frame/quit.h"
+#include "graph/chart_output.h"
 #include "graph/graph_request.h"
 #include "graph/graph_setup.h"
 #include "platform/console.h"
+#include "platform/error_numbers.h"
 #include "platform/glyphs.h"
 #include "platform/system.h"
 #include "screen/builtin_tables.h"
@@ -51,6 +53,7 @@ void resetProgramState() {
     resetNameListDisplay();
     resetCheckWriter();
     resetGraphSession();
+    resetChartChannel();
     resetDispatch();
     // Errors are shown on the screen from the start.
     installMessages();
@@ -107,7 +110,7 @@ void loadDefaults() {
     errors.errorLevel = number(8);
     settings.printerDevice = text(9);
     settings.currency = text(10);
-    settings.configItem6 = text(11);
+    settings.siblingText = text(11);
     settings.clockFlag = text(12);
     toolkit.screenTitle = text(13);
     settings.dateFormatText = text(14);
@@ -153,14 +156,14 @@ void startUp() {
 
     std::string qv7 = platform::getEnvironment("QV7");
     if (qv7.empty()) {
-        trapError(157, kLocationQv7);
+        trapError(platform::kImproperInstallation, kLocationQv7);
     } else if (std::string_view("SDF").find(qv7[0]) != std::string_view::npos) {
         settings.screenMode = qv7.substr(0, 1);
         dispatch.pendingCode = qv7.size() >= 2 ? qv7.substr(qv7.size() - 2) : std::string();
         RunMenu(settings.activeAccount, qv7, 1);
     }
 
-    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     settings.subAccountCode = subAccountByte();
     readAccounts(settings.activeAccount, settings.activeSubAccount);
     readTitles(settings.activeAccount, settings.activeSubAccount);
@@ -174,8 +177,6 @@ void startUp() {
 }
 
 void dispatchOnce() {
-    dispatch.workCounter1 = 1;
-    dispatch.workCounter2 = 1;
     nameFiles.nameListLoaded = 0;
     form.clockEnabled = 1;
     releaseWorkingArrays();
@@ -206,12 +207,12 @@ void dispatchOnce() {
         return;
     }
     if (mainLetter == 'Q')
-        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     if (mainLetter == 'W') {
         nameFiles.nameListLoaded = 0;
         checkWriter.checkTotal1 = checkWriter.checkTotal2 = 0;
         checkWriter.checkCounter = 0;
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
     }
     // The portal takes every sub letter: one it does not know still ends
     // with its key prompt.
@@ -246,7 +247,7 @@ int runToTheEnd(const std::function<void()>& program, std::string& said) {
     }
     platform::console().suspend();
     said = "UTILQV7.OVL: " + why + "\n";
-    return 70;
+    return kInternalFaultStatus;
 }
 
 }  // namespace qv

@@ -21,7 +21,6 @@ struct DispatchState {
     std::vector<double> workDoubles;
     std::vector<short> workIntegers;
     std::vector<std::string> workTexts;
-    int workCounter1 = 1, workCounter2 = 1;
 };
 
 extern DispatchState dispatch;
@@ -35,11 +34,16 @@ void resetProgramState();
 void startUp();
 [[noreturn]] void dispatchLoop();
 
+// The exit status of a program that ended on a fault of its own
+// (sysexits.h's EX_SOFTWARE); an exit status, not an error number.
+constexpr int kInternalFaultStatus = 70;
+
 // Runs the program (the terminal, startUp, dispatchLoop). Whatever escapes
 // it (an error of the system, a BackToMenu outside the dispatch loop,
 // anything else thrown) ends it the one way out: the terminal restored, one
-// line in `said` (for standard error), exit status 70. A string rather than
-// a stream, so that no start pays for making the standard streams.
+// line in `said` (for standard error), exit status kInternalFaultStatus. A
+// string rather than a stream, so that no start pays for making the
+// standard streams.
 int runToTheEnd(const std::function<void()>& program, std::string& said);
 
 // One turn of the dispatch loop (for tests); returns after the function ran.

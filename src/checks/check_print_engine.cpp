@@ -10,6 +10,7 @@
 #include "data/data_files.h"
 #include "data/dates.h"
 #include "data/record.h"
+#include "platform/error_numbers.h"
 #include "platform/glyphs.h"
 
 namespace qv {
@@ -26,9 +27,6 @@ constexpr int kLocationPrintLine = 5303;
 constexpr int kLocationReadMemo = 5304;
 constexpr int kLocationClosePrinter = 5305;
 constexpr int kLocationLockChecks = 5307;
-
-constexpr int kNoDevice = platform::kDeviceUnavailable;
-constexpr int kDeviceFault = platform::kIoError;
 
 constexpr int kMemoRecordText = 33;
 constexpr int kMemoRecords = 2;
@@ -207,7 +205,7 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
     // Stopped by the user: nothing is marked, and nothing more to tell.
     if (error == platform::kStopped) return;
     if (error != 0) {
-        trapError(printerError(run, error, kDeviceFault), location, said);
+        trapError(printerError(run, error, platform::kIoError), location, said);
         return;
     }
     for (long n : held) markPrinted(n);
@@ -221,7 +219,7 @@ void endJob(CheckRun& run, int location, int failedStep = 0) {
 template <class Step>
 bool printerStep(CheckRun& run, int location, Step step) {
     if (!run.printer.printsAsOneJob())
-        return attempt(location, [&] { return printerError(run, step(), kDeviceFault); }) == 0;
+        return attempt(location, [&] { return printerError(run, step(), platform::kIoError); }) == 0;
     const int error = step();
     if (error != 0) endJob(run, location, error);
     return error == 0;
@@ -240,15 +238,15 @@ CheckRun::~CheckRun() {
         platform::closeFile(printer);
     } catch (...) {
         // The screen could not be asked meanwhile: the command is stopped.
-        printer.keepWaiting = [] { return false; };
+        printer.command.keepWaiting = [] { return false; };
         platform::closeFile(printer);
     }
 }
 
-bool printerPrepared() { return checkWriter.checkOption1 == "Y"; }
-void setPrinterPrepared(bool prepared) { checkWriter.checkOption1 = prepared ? "Y" : "N"; }
-bool alignmentPromptShown() { return checkWriter.checkOption2 == "Y"; }
-void setAlignmentPromptShown(bool shown) { checkWriter.checkOption2 = shown ? "Y" : "N"; }
+bool printerPrepared() { return checkWriter.printerPrepared; }
+void setPrinterPrepared(bool prepared) { checkWriter.printerPrepared = prepared; }
+bool alignmentPromptShown() { return checkWriter.alignmentPromptShown; }
+void setAlignmentPromptShown(bool shown) { checkWriter.alignmentPromptShown = shown; }
 
 std::string checkMemo(long recordNumber) {
     std::string memo;
@@ -290,10 +288,10 @@ void PreparePrinter(CheckRun& run) {
     // and each job adds to it.
     attempt(kLocationOpenPrinter, [&] {
         return printerError(run, platform::openFile(run.printer, settings.printerDevice, platform::OpenMode::Append),
-                            kNoDevice);
+                            platform::kDeviceUnavailable);
     });
     if (!run.printer.isOpen()) return;
-    run.printer.keepWaiting = run.hooks.jobWait;
+    run.printer.command.keepWaiting = run.hooks.jobWait;
     std::string codes;
     for (int k = kFirstSetupCode; k <= kLastSetupCode; ++k) {
         if (!run.format.present[k]) continue;

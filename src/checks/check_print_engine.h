@@ -19,7 +19,8 @@ namespace qv {
 struct CheckWriterState {
     double checkTotal1 = 0, checkTotal2 = 0;
     int checkCounter = 0;
-    std::string checkOption1 = "N", checkOption2 = "N";
+    bool printerPrepared = false;       // the format's set-up codes were sent this run
+    bool alignmentPromptShown = false;  // the first check's alignment was asked for
 };
 
 extern CheckWriterState checkWriter;
@@ -71,8 +72,8 @@ struct CheckRun {
     ~CheckRun();
 };
 
-// The run flags kept in the check-writer option texts, which the
-// dispatcher sets to "N" on entry to a check-writer function.
+// The run flags of checkWriter, which the dispatcher clears on entry to a
+// check-writer function.
 bool printerPrepared();
 void setPrinterPrepared(bool prepared);
 bool alignmentPromptShown();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/error_numbers.h"
 #include "screen/messages.h"
 #include "screen/toolkit.h"
 
@@ -11,7 +12,6 @@ namespace qv {
 namespace {
 
 constexpr int kLocationAlignment = 5306;
-constexpr int kAlignmentWarning = 156;
 
 // The two lines of the "Printing Checks" box, each over the whole width
 // the box has for it.
@@ -46,7 +46,7 @@ CheckRunHooks checkScreenHooks() {
         boxText("Printing Checks", "Press Esc to Quit");
     };
     hooks.printingDone = [] { RestoreScreen(2); };
-    hooks.alignmentWarning = [] { ReportError(kAlignmentWarning, kLocationAlignment); };
+    hooks.alignmentWarning = [] { ReportError(platform::kAlignCheck, kLocationAlignment); };
     // One waiting key after each line; a key other than Esc is dropped.
     hooks.stopAsked = [] { return platform::readKey(0) == "\x1b"; };
     hooks.screenSeen = [] { platform::presentScreen(); };

@@ -30,7 +30,7 @@ std::string portOf(const std::string& printerDevice) {
 }  // namespace
 
 std::string configurationText(const ConfigurationDefaults& items, const Settings& s,
-                              const std::string& printerDevice, int activeSubAccount, const std::string& item6) {
+                              const std::string& printerDevice, int activeSubAccount, const std::string& siblingText) {
     const std::string n = ",";
     const std::string end = "\r\n";
     std::string out;
@@ -39,11 +39,11 @@ std::string configurationText(const ConfigurationDefaults& items, const Settings
            std::to_string(activeSubAccount) + end;
     for (int entry = 0; entry <= 10; ++entry) out += std::to_string(s.colourTable[entry]) + end;
     out += quoted(s.screenMode) + n + quoted(s.dateFormatText) + n + std::to_string(s.dateOrder) +
-           n + quoted(s.currency) + n + quoted(s.clockFlag) + n + quoted(item6) + n +
+           n + quoted(s.currency) + n + quoted(s.clockFlag) + n + quoted(siblingText) + n +
            std::to_string(s.insertMode) + n + quoted(items.temporaryDataPath) + n +
            quoted(items.temporarySystemPath) + n + std::to_string(items.temporaryAccount) + n +
-           std::to_string(s.moneyCharacter) + n + std::to_string(s.configItem12) + n +
-           std::to_string(s.configItem13) + end;
+           std::to_string(s.moneyCharacter) + n + std::to_string(s.siblingFirstNumber) + n +
+           std::to_string(s.siblingSecondNumber) + end;
     return out;
 }
 

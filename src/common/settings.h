@@ -11,7 +11,10 @@ namespace qv {
 struct Settings {
     std::string printerDevice = "PRN";
     std::string currency = "$";
-    std::string configItem6 = "N";  // line-13 item 6, carried for the siblings
+    // Line-13 items 6, 12 and 13 of CONFIG.QV7 belong to the sibling
+    // programs: this program reads them and writes them back as they were
+    // (items 12 and 13 with 0 read as 66 and 55).
+    std::string siblingText = "N";  // item 6
     std::string clockFlag = "Y";
     std::string dateFormatText = "[MM/DD/YY]";
     int dateOrder = 0;             // 0 M/D/Y, 1 D/M/Y, 2 Y/M/D
@@ -19,8 +22,8 @@ struct Settings {
     std::string screenMode = "F";  // "S", "D" or "F"
     std::array<int, 12> colourTable{15, 1, 14, 4, 7, 5, 9, 7, 15, 0, 4, 0};
     int moneyCharacter = 0;  // line-13 item 11
-    int configItem12 = 66;
-    int configItem13 = 55;
+    int siblingFirstNumber = 66;   // item 12
+    int siblingSecondNumber = 55;  // item 13
 
     // Empty or ending with "/".
     std::string dataPath;
@@ -47,7 +50,7 @@ struct ConfigurationDefaults {
 // printer device's port ("1:" for any device but LPT2: and LPT3:), the
 // active sub-account and the sixth item of the last line.
 std::string configurationText(const ConfigurationDefaults& items, const Settings& s, const std::string& printerDevice,
-                              int activeSubAccount, const std::string& item6);
+                              int activeSubAccount, const std::string& siblingText);
 
 void resetSettings();
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text.h"
 #include "companion/book_files.h"
-#include "data/name_files.h"
 #include "companion/data_reader.h"
 #include "companion/text_output.h"
 #include "companion/write_commands.h"
@@ -46,11 +46,7 @@ int groupNumber(const std::vector<std::string>& names, const std::string& wanted
         const long n = std::stol(wanted);
         return n >= 1 && n <= static_cast<long>(names.size()) ? static_cast<int>(n) : 0;
     }
-    auto key = [](std::string s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return c < 128 ? std::toupper(c) : c; });
-        return s;
-    };
+    auto key = [](const std::string& s) { return upperCase(trimmedRight(s)); };
     const std::string k = key(statement::codePageText(wanted, kNameLength));
     for (std::size_t i = 0; i < names.size(); ++i)
         if (key(names[i]) == k) return static_cast<int>(i) + 1;

@@ -1,6 +1,7 @@
 // The beancount file.
 #include <algorithm>
 
+#include "common/text.h"
 #include "companion/writers.h"
 #include "data/data_files.h"
 
@@ -24,7 +25,7 @@ std::string component(std::string_view name) {
     }
     while (!out.empty() && out.back() == '-') out.pop_back();
     if (out.empty()) return "X";
-    if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    out[0] = upperCase(out[0]);
     return out;
 }
 

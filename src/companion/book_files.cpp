@@ -108,7 +108,7 @@ void LockedFile::undo() {
             platform::writeRecord(file, it->first, it->second);
     platform::truncateFile(file, length);
     platform::syncFile(file);
-    if (file.createdHere && length == 0) platform::deleteFile(path);
+    if (file.records.createdHere && length == 0) platform::deleteFile(path);
     changed = false;
 }
 

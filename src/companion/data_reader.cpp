@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/text.h"
 #include "companion/text_output.h"
 #include "data/data_files.h"
 #include "data/dates.h"
@@ -16,24 +17,9 @@
 
 namespace qv::companion {
 
-std::string errorText(int error) {
-    switch (error) {
-    case platform::kNotFound: return "file not found";
-    case platform::kFileInUse: return "in use by another program";
-    case platform::kIoError: return "input/output error";
-    case 61: return "disk full";
-    case 63: return "not a file of its kind (too large), or changed by another program meanwhile";
-    case 64: return "not an ordinary file";
-    case 70: return "permission denied";
-    case 75: return "is a directory";
-    case 76: return "path not found";
-    default: return "error " + std::to_string(error);
-    }
-}
-
 int tellError(const std::string& name, int error, std::ostream& err) {
     if (error == 0) return 0;
-    err << "quorvale-data: " << name << ": " << errorText(error) << "\n";
+    err << "quorvale-data: " << name << ": " << platform::errorText(error) << "\n";
     return 1;
 }
 
@@ -154,7 +140,7 @@ FileBytes readSmallFile(const std::string& dir, const std::string& name, int rec
     f.name = name;
     platform::File file;
     int error = platform::openExistingRecords(file, dir + name, recordLength);
-    if (error == platform::kNotFound) return f;
+    if (error == platform::kFileNotFound) return f;
     f.present = true;
     if (error == 0) error = platform::lockFile(file, platform::Lock::Shared);
     if (error == 0) error = platform::fileLength(file, f.length);
@@ -270,7 +256,7 @@ struct RecordFile {
         name = fileName;
         investment = isInvestment;
         error = platform::openExistingRecords(file, dir + fileName, kRecordLength);
-        if (error == platform::kNotFound) {
+        if (error == platform::kFileNotFound) {
             error = 0;
             return;
         }
@@ -702,8 +688,7 @@ struct CheckingReader {
 std::string symbolOf(const std::string& name, int number, const std::vector<std::string>& taken) {
     std::string s;
     for (char c : name)
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) s += c;
-        else if (c >= 'a' && c <= 'z') s += static_cast<char>(c - 'a' + 'A');
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) s += upperCase(c);
     if (s.size() > 16) s.resize(16);
     if (s.empty() || (s[0] >= '0' && s[0] <= '9')) s = "INV" + (s.empty() ? std::to_string(number) : s);
     auto used = [&](const std::string& x) { return std::find(taken.begin(), taken.end(), x) != taken.end(); };
@@ -763,9 +748,9 @@ int openDirectory(const std::string& path, DataDirectory& d, std::ostream& err) 
     platform::File probe;
     const int error = platform::openExistingRecords(probe, d.dir.empty() ? "." : d.dir, kRecordLength);
     platform::closeFile(probe);
-    if (error != 75) {
+    if (error != platform::kPathFileAccess) {
         err << "quorvale-data: " << (d.dir.empty() ? std::string(".") : path) << ": "
-            << (error == 0 ? "not a directory" : errorText(error)) << "\n";
+            << (error == 0 ? "not a directory" : platform::errorText(error)) << "\n";
         return -1;
     }
     platform::File file;
@@ -777,7 +762,7 @@ int openDirectory(const std::string& path, DataDirectory& d, std::ostream& err) 
         if (open == 0 && platform::readItem(file, item) == 0) d.accounts[n] = nameText(item);
         if (d.accounts[n].empty()) d.accounts[n] = "Checking Account " + std::to_string(n);
     }
-    if (open != 0 && open != platform::kNotFound) status = tellError("ACCOUNT.QV7", open, err);
+    if (open != 0 && open != platform::kFileNotFound) status = tellError("ACCOUNT.QV7", open, err);
     platform::closeFile(file);
     return status;
 }

@@ -15,9 +15,8 @@
 
 namespace qv::companion {
 
-// The text of one of the system's error numbers, and a line on err that
-// names the file with it (1; 0 and nothing when error is 0).
-std::string errorText(int error);
+// A line on err that names the file with the text of its error number
+// (platform::errorText): 1; 0 and nothing when error is 0.
 int tellError(const std::string& name, int error, std::ostream& err);
 
 // A data directory: its path ("" or ending in "/") and the names of the 16

@@ -19,7 +19,6 @@ namespace qv::companion {
 
 namespace {
 
-constexpr int kPastEnd = 62;
 constexpr long kFirstDataRecord = 3;
 
 struct ImportArguments {
@@ -63,7 +62,7 @@ int readText(const std::string& path, std::string& text, std::ostream& err, bool
         text += '\n';
     }
     platform::closeFile(file);
-    return error == kPastEnd ? 0 : tellError(path, error, err);
+    return error == platform::kInputPastEnd ? 0 : tellError(path, error, err);
 }
 
 std::string idText(const std::string& id) {
@@ -259,7 +258,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (error == 0) error = platform::fileLength(file, length);
         const long count = static_cast<long>(length / kRecordLength) - 2;
         if (error == 0 && count > 0) error = platform::readRecords(file, kFirstDataRecord, count, existing);
-        if (error == platform::kNotFound) error = 0;
+        if (error == platform::kFileNotFound) error = 0;
         platform::closeFile(file);
     } else if (error == 0) {
         error = data.readFrom(kFirstDataRecord, existing);

@@ -70,7 +70,7 @@ int readGroupsFile(const std::string& path, std::vector<std::string>& names, std
         }
     }
     platform::closeFile(file);
-    if (error != 62) return tellError(path, error, err);
+    if (error != platform::kInputPastEnd) return tellError(path, error, err);
     if (names.empty()) return problem(err, path + ": no group names", 1);
     return 0;
 }
@@ -87,7 +87,7 @@ std::string defaultConfiguration() {
     ConfigurationDefaults items;
     items.defaultAccount = 1;
     const Settings defaults;
-    return configurationText(items, defaults, defaults.printerDevice, 1, defaults.configItem6);
+    return configurationText(items, defaults, defaults.printerDevice, 1, defaults.siblingText);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "companion/pdf_command.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
 
+#include "platform/error_numbers.h"
 #include "platform/pdf_output.h"
 #include "platform/print_pages.h"
 
@@ -25,6 +27,12 @@ constexpr const char* kUsage =
     "\n"
     "The manual: man quorvale-pdf (man/quorvale-pdf.1 in the sources).\n";
 
+// Why a read or write of a standard stream failed, from what the system
+// said (errno is 0 before it); an input/output error when it said nothing.
+std::string failureText() {
+    return platform::errorText(errno != 0 ? platform::errorNumberOf(errno) : platform::kIoError);
+}
+
 }  // namespace
 
 int runPdfCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -40,9 +48,10 @@ int runPdfCommand(const std::vector<std::string>& args, std::istream& in, std::o
         err << "quorvale-pdf: unknown argument: " << args[0] << "\n\n" << kUsage;
         return 2;
     }
+    errno = 0;
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     if (in.bad()) {
-        err << "quorvale-pdf: cannot read the printer output\n";
+        err << "quorvale-pdf: cannot read the printer output: " << failureText() << "\n";
         return 1;
     }
     const platform::PageGeometry geometry =
@@ -52,8 +61,9 @@ int runPdfCommand(const std::vector<std::string>& args, std::istream& in, std::o
         err << "quorvale-pdf: cairo could not make the document\n";
         return 1;
     }
+    errno = 0;
     if (!out.write(document.data(), static_cast<std::streamsize>(document.size())).flush()) {
-        err << "quorvale-pdf: cannot write the document\n";
+        err << "quorvale-pdf: cannot write the document: " << failureText() << "\n";
         return 1;
     }
     return 0;

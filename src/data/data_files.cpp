@@ -36,7 +36,6 @@ constexpr int kLocationReadData = 2106;
 constexpr int kLocationWriteData = 2107;
 
 constexpr int kFirstDataRecord = 3;
-constexpr int kBadRecordNumber = 63;
 constexpr double kBalanceCeiling = 99999999.99;
 
 const std::string kBlankDate(8, ' ');
@@ -65,35 +64,32 @@ void endAtFileLength() {
 
 // The account start file of the current account number text (checking)
 // or of the investment file.
-std::string startFileName(int checking) {
-    return settings.dataPath + "7INIT" + (checking != 0 ? "C" + settings.accountNumberText : std::string("I")) + ".DAT";
+std::string startFileName(bool checking) {
+    return settings.dataPath + "7INIT" + (checking ? "C" + settings.accountNumberText : std::string("I")) + ".DAT";
 }
 
 }  // namespace
 
-void SetAccountNumberText(int account) {
+std::string accountNumberText(int account) {
     int n = std::abs(account);
     if (n > 16) n -= 16;
-    settings.accountNumberText = std::to_string(n);
+    return std::to_string(n);
 }
 
+void SetAccountNumberText(int account) { settings.accountNumberText = accountNumberText(account); }
+
 std::string dataFileName(int account) {
-    if (account < 0) {
-        SetAccountNumberText(-account);
-        return "7UNPDB" + settings.accountNumberText;
-    }
+    if (account < 0) return "7UNPDB" + accountNumberText(account);
     if (account == 0) return "7INVEST";
-    SetAccountNumberText(account);
-    return "7CHECK" + settings.accountNumberText;
+    return "7CHECK" + accountNumberText(account);
 }
 
 bool openDataFile(int account, int subAccount) {
     TrapScope trap(Trap::File);
     const std::string name = dataFileName(account);
-    if (account > 0) {
-        int month = 0;
-        accessStartRecord(month, 1, subAccount);
-    }
+    // The start file and the name files of the account go by its number text.
+    if (account != 0) SetAccountNumberText(account);
+    if (account > 0) accessStartRecord(StartAccess::Read, true, subAccount);
     platform::closeFile(dataFile());
     const std::string path = settings.dataPath + name + ".DAT";
     finishMoveOutOf(path, name);
@@ -163,22 +159,22 @@ int finishAppends(int location) {
     return error;
 }
 
-bool dataFileWritable() { return dataFile().isOpen() && !dataFile().readOnly; }
+bool dataFileWritable() { return dataFile().isOpen() && !dataFile().records.readOnly; }
 
-bool startFileWritable(int checking) {
+bool startFileWritable(bool checking) {
     return platform::openFile(startFile(), startFileName(checking), platform::OpenMode::Random, kRecordLength) == 0 &&
-           !startFile().readOnly;
+           !startFile().records.readOnly;
 }
 
 void dropDataFileIfUnused() {
     platform::File& file = dataFile();
     long long length = 0;
-    if (!file.createdHere || platform::fileLength(file, length) != 0 || length != 0) return;
+    if (!file.records.createdHere || platform::fileLength(file, length) != 0 || length != 0) return;
     platform::deleteFile(file.path);
     platform::closeFile(file);
 }
 
-void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
+int accessStartRecord(StartAccess access, bool checking, int recordNumber) {
     TrapScope trap(Trap::File);
     const std::string name = startFileName(checking);
     platform::closeFile(startFile());
@@ -188,9 +184,9 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
     });
     // Nothing is read or written through a file that did not open; the
     // working values then stay as they were.
-    if (errors.errorLevel != 3) return;
+    if (errors.errorLevel != 3) return 0;
 
-    if (writeFlag != 0) {
+    if (access == StartAccess::Write) {
         saveWorkRecord();
         std::string image = encodeRecord(dataFiles.workRecord);
         putStartValues(image, {dataFiles.balance, dataFiles.lastCheckNumber, dataFiles.warningLevel,
@@ -198,26 +194,28 @@ void accessStartRecord(int& writeFlag, int checking, int recordNumber) {
         const ExclusiveLock lock(startFile(), kLocationWriteStart);
         if (lock.error == 0) {
             attempt(kLocationWriteStart, [&] {
-                if (recordNumber < 1) return kBadRecordNumber;
+                if (recordNumber < 1) return platform::kBadFileData;
                 return platform::writeRecord(startFile(), recordNumber, image);
             });
         }
         restoreWorkRecord();
-        return;
+        return 0;
     }
 
     // No sub-account has a number below 1: such a record reads as empty.
     std::string image;
     if (recordNumber >= 1 &&
         attempt(kLocationReadStart, [&] { return platform::readRecord(startFile(), recordNumber, image); }) != 0)
-        return;
+        return 0;
     image.resize(kRecordLength, '\0');
     dataFiles.saveArea = decodeRecord(image);
-    const StartValues values = startValuesOf(image, writeFlag);
+    int month = 0;
+    const StartValues values = startValuesOf(image, month);
     dataFiles.balance = values.balance;
     dataFiles.lastCheckNumber = values.lastCheckNumber;
     dataFiles.warningLevel = values.warningLevel;
     dataFiles.balanceDate = values.balanceDate;
+    return month;
 }
 
 void putStartValues(std::string& image, const StartValues& v) {
@@ -251,7 +249,7 @@ StartValues startValuesOf(std::string_view image, int& month) {
 int readWorkRecord(long recordNumber) {
     static std::string image;  // kept, so that a walk allocates nothing per record
     const int error = attempt(kLocationReadData, [&] {
-        if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        if (recordNumber < kFirstDataRecord) return platform::kBadFileData;
         return platform::readRecord(dataFile(), recordNumber, image);
     });
     if (error == 0) decodeRecord(image, dataFiles.workRecord);
@@ -260,7 +258,7 @@ int readWorkRecord(long recordNumber) {
 
 int readDataRecords(long firstRecord, long count, std::string& images) {
     return attempt(kLocationReadData, [&] {
-        if (firstRecord < kFirstDataRecord) return kBadRecordNumber;
+        if (firstRecord < kFirstDataRecord) return platform::kBadFileData;
         return platform::readRecords(dataFile(), firstRecord, count, images);
     });
 }
@@ -271,16 +269,16 @@ namespace {
 // it was opened (while a message waited for a key). A record written in
 // place must still be whole in the file, and an append must follow its last
 // whole record; otherwise the write would leave records of zeros, or go to
-// no file at all: 63. A lock taken for this write has just looked at the
+// no file at all: kBadFileData. A lock taken for this write has just looked at the
 // disk; under a function's own lock no other copy changes the file, and
 // each block of gathered appends looks at the disk as it is written.
 int changedUnderneath(long recordNumber, bool append, bool lockedNow) {
     long long length = 0;
     if (platform::fileLength(dataFile(), length) != 0) return 0;  // the write reports it
-    if (lockedNow && !platform::fileStillNamed(dataFile())) return kBadRecordNumber;
+    if (lockedNow && !platform::fileStillNamed(dataFile())) return platform::kBadFileData;
     const long whole = static_cast<long>(length / kRecordLength);
     const bool fits = append ? recordNumber == std::max<long>(whole, kFirstDataRecord - 1) + 1 : recordNumber <= whole;
-    return fits ? 0 : kBadRecordNumber;
+    return fits ? 0 : platform::kBadFileData;
 }
 
 int writeDataRecord(long recordNumber, bool append) {
@@ -289,7 +287,7 @@ int writeDataRecord(long recordNumber, bool append) {
     const ExclusiveLock lock(dataFile(), kLocationWriteData);
     if (lock.error != 0) return lock.error;
     return attempt(kLocationWriteData, [&] {
-        if (recordNumber < kFirstDataRecord) return kBadRecordNumber;
+        if (recordNumber < kFirstDataRecord) return platform::kBadFileData;
         if (const int changed = changedUnderneath(recordNumber, append, lock.takenNow())) return changed;
         return platform::writeRecord(dataFile(), recordNumber, image);
     });

@@ -97,18 +97,20 @@ int finishAppends(int location);
 bool dataFileWritable();
 // The same for the account start file of the current account number text
 // (checking) or of the investment file; it is opened on number 4.
-bool startFileWritable(int checking);
+bool startFileWritable(bool checking);
 // A data file that the lock of an append created and that still holds no
 // record goes again, as if it had never been made.
 void dropDataFileIfUnused();
 
 // The account number text of data and name file names: the digits of the
-// number, of the number minus 16 above 16.
+// number (its absolute value), of the number minus 16 above 16.
+std::string accountNumberText(int account);
+// Sets settings.accountNumberText to the account's.
 void SetAccountNumberText(int account);
 
 // Name (without path and ".DAT") of the data file of an account: below 0
 // the unpaid bills of main account -account, 0 the investment file, above 0
-// the checking file.
+// the checking file. It changes no setting.
 std::string dataFileName(int account);
 
 // The record an append to a data file of this many bytes writes: after its
@@ -128,10 +130,12 @@ bool openDataFile(int account, int subAccount);
 using DataNote = void (*)(const std::string& note);
 void installDataNote(DataNote note);
 
-// Reads (writeFlag 0) or writes one account start record of the checking
-// account of the current account number text, or of the investment file.
-// After a read writeFlag holds the month of the balance date.
-void accessStartRecord(int& writeFlag, int checking, int recordNumber);
+// Reads or writes one account start record of the checking account of the
+// current account number text (checking), or of the investment file. A
+// read returns the month of the balance date (0 when nothing was read), a
+// write 0.
+enum class StartAccess { Read, Write };
+int accessStartRecord(StartAccess access, bool checking, int recordNumber);
 
 // The first byte of an account start record.
 constexpr char kStartRecordMark = 26;
@@ -159,8 +163,8 @@ void putStartValues(std::string& image, const StartValues& values);
 // and are refused. They return the system's error number, 0 on success.
 // A write in place needs the record whole in the file as it is now, an
 // append needs nextRecord right after its last whole record: a file that
-// another program cut short or deleted meanwhile gives 63. A write outside
-// an exclusive DataFileLock locks the file for that write (55 when another
+// another program cut short or deleted meanwhile gives kBadFileData. A write outside
+// an exclusive DataFileLock locks the file for that write (kFileInUse when another
 // program holds it).
 int readWorkRecord(long recordNumber);
 int writeWorkRecord(long recordNumber);

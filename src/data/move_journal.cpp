@@ -53,7 +53,7 @@ bool checksumOfRange(const MoveCopies& copies, std::uint64_t& sum) {
     platform::File file;
     std::string bytes;
     int error = platform::openFile(file, copies.file, platform::OpenMode::Random, 1);
-    if (error == 0 && file.fd < 0) error = platform::kNotFound;
+    if (error == 0 && file.fd < 0) error = platform::kFileNotFound;
     long long length = 0;
     if (error == 0) error = platform::fileLength(file, length);
     if (error == 0 && length < copies.to) error = platform::kBadFileData;
@@ -130,8 +130,7 @@ int readJournal(const std::string& path, MoveJournal& journal) {
     }
     platform::closeFile(file);
     if (good && ended && !journal.source.empty()) return 0;
-    constexpr int kPastEnd = 62;
-    return error != 0 && error != kPastEnd ? error : platform::kBadFileData;
+    return error != 0 && error != platform::kInputPastEnd ? error : platform::kBadFileData;
 }
 
 std::string journalText(const std::string& source, long long sourceLength, const std::vector<long>& records,
@@ -225,7 +224,7 @@ MoveRecoveryResult finishInterruptedMove(const std::string& dataFile) {
     platform::File source;
     int error = platform::openFile(source, dataFile, platform::OpenMode::Random, kRecordLength);
     // Never created here: a journal of a data file that is gone finishes nothing.
-    if (error == 0 && source.fd < 0) error = platform::kNotFound;
+    if (error == 0 && source.fd < 0) error = platform::kFileNotFound;
     if (error == 0 && (error = platform::lockFile(source, platform::Lock::Exclusive)) == platform::kFileInUse) {
         platform::closeFile(source);
         MoveRecoveryResult busy;

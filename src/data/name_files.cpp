@@ -6,6 +6,7 @@
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "data/dates.h"
 #include "platform/files.h"
@@ -73,8 +74,7 @@ void readAccounts(int activeAccount, int activeSubAccount) {
     // The start record is that of the active main account, whichever file
     // was opened last.
     SetAccountNumberText(activeAccount);
-    int month = 0;
-    accessStartRecord(month, 1, activeSubAccount);
+    int month = accessStartRecord(StartAccess::Read, true, activeSubAccount);
     int day = 0, year = 0;
     GetDateParts(month, day, year, 1);
     dataFiles.workDate1 = {month, day, year};
@@ -128,7 +128,7 @@ int readStoredNames(const std::string& path, StoredNames& out) {
     out = StoredNames{};
     platform::File file;
     int error = platform::openExistingRecords(file, path, kNameLength);
-    if (error == platform::kNotFound) return 0;
+    if (error == platform::kFileNotFound) return 0;
     out.present = true;
     long long length = 0;
     std::string bytes;
@@ -175,7 +175,7 @@ void cleanFileStem(std::string& stem) {
     static constexpr int kRefused[] = {0, 47, 58, 64, 91, 94, 96, 255};
     std::string clean;
     for (char ch : stem) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        ch = upperCase(ch);
         const int code = static_cast<unsigned char>(ch);
         bool refused = false;
         for (int i = 0; i < 8; i += 2)

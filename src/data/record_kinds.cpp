@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "data/record.h"
 
@@ -23,8 +24,6 @@ std::size_t positionIn(std::string_view letters, char k) {
 }
 
 bool isOneOf(char k, std::string_view letters) { return letters.find(k) != std::string_view::npos; }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -98,7 +97,7 @@ char markAFor(char kind, char markA) {
 char markBFor(char kind, char markB) {
     if (isOneOf(kind, "PBRO")) return 'Y';
     if (kind == 'U') {
-        const char code = upper(markB);
+        const char code = upperCase(markB);
         return code != '\0' && isOneOf(code, kRepeatCodes) ? code : 'N';
     }
     return 'N';

@@ -7,6 +7,7 @@
 
 #include "common/numbers.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "platform/console.h"
@@ -35,17 +36,6 @@ constexpr int kStatusWidth = 23;
 // The data path the screen was drawn with and what its path fields showed.
 std::string drawnDataPath;
 std::string shownPath;
-
-std::string trimmedRight(const std::string& text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // Nearest integer of a field's numeric value, bounded so that no typed text
 // can overflow the conversion.

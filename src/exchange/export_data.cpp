@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "exchange/exchange_screen.h"
@@ -20,11 +21,6 @@ constexpr int kFormatField = 3;
 constexpr int kOutputPathField = 4;
 constexpr int kFileNameField = 5;
 constexpr int kFirstSelectionField = 6;
-
-std::string trimmedRight(const std::string& text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 }  // namespace
 

@@ -1,10 +1,14 @@
 #include "exchange/export_engine.h"
 
+#include <utility>
+
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/data_files.h"
+#include "exchange/exchange_layout.h"
 #include "platform/files.h"
 
 namespace qv {
@@ -35,68 +39,78 @@ void appendInteger(std::string& out, long value) {
 }
 
 // The devices that the output "file" may name; a failed export leaves them alone.
-bool isDevice(std::string name) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+bool isDevice(const std::string& path) {
+    std::string name = upperCase(path);
     if (!name.empty() && name.back() == ':') name.pop_back();
     return name == "SCRN" || name == "PRN" || name == "LPT1" || name == "LPT2" || name == "LPT3";
 }
 
 bool exported(char kind) { return kind != 'M'; }
 
+// The values of a record by the field of a line.
+char characterOf(const record& r, ExchangeField field) {
+    switch (field) {
+    case ExchangeField::MarkA: return r.markA;
+    case ExchangeField::MarkB: return r.markB;
+    case ExchangeField::MainKind: return r.mainKind;
+    default: return r.kind;
+    }
+}
+
+long integerOf(const record& r, ExchangeField field) {
+    switch (field) {
+    case ExchangeField::Month: return r.month;
+    case ExchangeField::Day: return r.day;
+    case ExchangeField::Year: return r.year;
+    case ExchangeField::Group: return r.groupNumber;
+    default: return r.subAccount;
+    }
+}
+
+PictureValue pictureValue(const record& r, ExchangeField field) {
+    switch (field) {
+    case ExchangeField::Kind:
+    case ExchangeField::MarkA:
+    case ExchangeField::MarkB:
+    case ExchangeField::MainKind: return std::string(1, characterOf(r, field));
+    case ExchangeField::CheckNumber: return r.checkNumber;
+    case ExchangeField::Payee: return r.payee;
+    case ExchangeField::Amount: return r.amount;
+    case ExchangeField::Quantity: return r.quantity;
+    default: return static_cast<int>(integerOf(r, field));
+    }
+}
+
+// The fixed-column line through the layout's picture in one pass: a value
+// per field (the places beyond the layout's fields are left unused).
+template <std::size_t... Place>
+void appendFixedColumns(std::string& out, const record& r, const ExchangeLayout& layout,
+                        std::index_sequence<Place...>) {
+    const std::size_t count = layout.fields.size();
+    const PictureValue values[] = {(Place < count ? pictureValue(r, layout.fields[Place].field) : PictureValue(0))...};
+    appendPicture(out, layout.picture, std::span<const PictureValue>(values, count));
+}
+
 }  // namespace
 
 void appendExportLine(std::string& out, const record& r, bool delimited, bool investment) {
+    const ExchangeLayout& layout = exchangeLayout(investment);
     if (!delimited) {
-        const std::string kind(1, r.kind);
-        if (investment) {
-            const PictureValue values[] = {kind, static_cast<int>(r.month), static_cast<int>(r.day),
-                                           static_cast<int>(r.year), static_cast<int>(r.groupNumber), r.payee,
-                                           r.amount, r.quantity};
-            appendPicture(out, kInvestmentExportPicture, values);
-        } else {
-            const PictureValue values[] = {kind, static_cast<int>(r.month), static_cast<int>(r.day),
-                                           static_cast<int>(r.year), r.checkNumber, std::string(1, r.markA),
-                                           std::string(1, r.markB), static_cast<int>(r.groupNumber),
-                                           static_cast<int>(r.subAccount), r.payee, r.amount,
-                                           std::string(1, r.mainKind)};
-            appendPicture(out, kCheckingExportPicture, values);
-        }
+        appendFixedColumns(out, r, layout, std::make_index_sequence<kMaxExchangeItems>());
         out += "\r\n";
         return;
     }
-    appendQuoted(out, r.kind);
-    out += ',';
-    appendInteger(out, r.month);
-    out += ',';
-    appendInteger(out, r.day);
-    out += ',';
-    appendInteger(out, r.year);
-    out += ',';
-    if (investment) {
-        appendInteger(out, r.groupNumber);
-        out += ',';
-        appendQuoted(out, r.payee);
-        out += ',';
-        out += trimmedNumberText(r.amount);
-        out += ',';
-        out += trimmedNumberText(r.quantity);
-    } else {
-        out += trimmedNumberTextSingle(r.checkNumber);
-        out += ',';
-        appendQuoted(out, r.markA);
-        out += ',';
-        appendQuoted(out, r.markB);
-        out += ',';
-        appendInteger(out, r.groupNumber);
-        out += ',';
-        appendInteger(out, r.subAccount);
-        out += ',';
-        appendQuoted(out, r.payee);
-        out += ',';
-        out += trimmedNumberText(r.amount);
-        out += ',';
-        appendQuoted(out, r.mainKind);
+    bool first = true;
+    for (const LayoutField& f : layout.fields) {
+        if (!first) out += ',';
+        first = false;
+        switch (f.form) {
+        case ItemForm::Character: appendQuoted(out, characterOf(r, f.field)); break;
+        case ItemForm::Text: appendQuoted(out, r.payee); break;
+        case ItemForm::Integer: appendInteger(out, integerOf(r, f.field)); break;
+        case ItemForm::Single: out += trimmedNumberTextSingle(r.checkNumber); break;
+        case ItemForm::Double: out += trimmedNumberText(f.field == ExchangeField::Quantity ? r.quantity : r.amount); break;
+        }
     }
     out += "\r\n";
 }
@@ -139,7 +153,7 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
     // Staged output that is not committed leaves an older export as it was;
     // what went straight to a file through a link that led nowhere goes.
     auto abandon = [&] {
-        const bool direct = !output.staged;
+        const bool direct = !output.staged.active;
         platform::closeFile(output);
         if (direct && !isDevice(outputName)) platform::discardOutput(outputName);
     };
@@ -170,8 +184,8 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
     if (error == 0 && !block.empty()) error = platform::writeText(output, block);
     // The source loses records only after they are on the disk. A device or
     // a command keeps nothing the journal could look at again.
-    const bool kept = output.staged;
-    const std::string target = kept ? platform::absolutePath(output.stagedTarget) : std::string();
+    const bool kept = output.staged.active;
+    const std::string target = kept ? platform::absolutePath(output.staged.target) : std::string();
     if (error == 0) error = platform::commitFile(output);
     if (error != 0) {
         // Half an export is no export; the source keeps every record.

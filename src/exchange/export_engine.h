@@ -10,14 +10,8 @@
 
 namespace qv {
 
-// The pictures of the fixed-column layouts.
-constexpr const char* kCheckingExportPicture =
-    "! ##/##/## ###### ! ! ### ### \\                       \\ #######.## !";
-constexpr const char* kInvestmentExportPicture =
-    "! ##/##/## ### \\                       \\ #######.## #######.###";
-
 // Appends the line of a record, ended by CR LF, in the checking layout or,
-// for the investment file, the investment layout.
+// for the investment file, the investment layout (exchange_layout.h).
 void appendExportLine(std::string& out, const record& r, bool delimited, bool investment);
 std::string exportLine(const record& r, bool delimited, bool investment);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "exchange/exchange_screen.h"
 #include "exchange/export_data.h"
@@ -22,8 +23,6 @@ constexpr int kFormatField = 3;
 constexpr int kInputPathField = 4;
 constexpr int kFileNameField = 5;
 
-constexpr int kNotFound = platform::kNotFound;
-constexpr int kNotAnOrdinaryFile = 64;
 
 void putDialogText(long lineNumber, const std::string& message) {
     PutText("Data error in input record" + numberText(lineNumber) + ":  " + message, 14, 3, 0, 1);
@@ -67,10 +66,6 @@ void showStatementImport(const StatementImport& done) {
 
 bool keepReadingOnScreen() { return !platform::escapeDuringWork(); }
 
-std::string trimmedRight(const std::string& text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 }  // namespace
 
@@ -100,11 +95,11 @@ void ImportData() {
         // Both the data file and its start record are written: the import
         // starts only when both can take it.
         if (check == FieldCheck::Good)
-            check = CheckWritable(dataFileWritable() && startFileWritable(request.account != 0 ? 1 : 0),
+            check = CheckWritable(dataFileWritable() && startFileWritable(request.account != 0),
                                   kReceivingAccountField);
         if (check == FieldCheck::Good) {
             const std::string name = trimmedRight(form.fieldText[kFileNameField]);
-            int error = kNotFound;
+            int error = platform::kFileNotFound;
             if (!name.empty()) {
                 // The engine works in the receiving path from the path of the menu.
                 dataPath.reset();
@@ -126,7 +121,7 @@ void ImportData() {
                 platform::closeFile(dataFiles.files[3]);
             }
             // A device or a pipe would be read for ever.
-            check = reportAtField(error == kNotAnOrdinaryFile ? "BAD FILE NAME" : "NONEXISTENT", kFileNameField);
+            check = reportAtField(error == platform::kBadFileName ? "BAD FILE NAME" : "NONEXISTENT", kFileNameField);
         }
         if (check == FieldCheck::Left) return;
     }

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/record_kinds.h"
+#include "exchange/exchange_layout.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -21,15 +22,7 @@ constexpr int kLocationReadImport = 4201;
 constexpr int kLocationLockReceiving = 4202;
 constexpr int kLocationStoreImport = 4203;
 
-constexpr int kPastEnd = 62;
 constexpr int kFirstDataRecord = 3;
-
-constexpr std::size_t kCheckingItems = 12;
-constexpr std::size_t kInvestmentItems = 8;
-// Columns of the fixed-column layouts up to their last number.
-constexpr std::size_t kCheckingColumns = 66;
-constexpr std::size_t kInvestmentColumns = 63;
-constexpr std::size_t kCheckingLineLength = 68;
 
 constexpr char kEndOfFileMark = 26;
 
@@ -138,6 +131,25 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
     return line.substr(first - 1, last - first + 1);
 }
 
+// Puts the item of a field into the line's values.
+void storeItem(ImportLine& out, ExchangeField field, std::string_view item) {
+    switch (field) {
+    case ExchangeField::Kind: out.kind = characterItem(item); break;
+    case ExchangeField::Month: out.month = numberItem(item); break;
+    case ExchangeField::Day: out.day = numberItem(item); break;
+    case ExchangeField::Year: out.year = numberItem(item); break;
+    case ExchangeField::CheckNumber: out.checkNumber = numberItem(item); break;
+    case ExchangeField::MarkA: out.markA = characterItem(item); break;
+    case ExchangeField::MarkB: out.markB = characterItem(item); break;
+    case ExchangeField::Group: out.group = numberItem(item); break;
+    case ExchangeField::SubAccount: out.subAccount = numberItem(item); break;
+    case ExchangeField::Payee: out.payee = textItem(item, kPayeeLength); break;
+    case ExchangeField::Amount: out.amount = numberItem(item); break;
+    case ExchangeField::MainKind: out.mainKind = characterItem(item); break;
+    case ExchangeField::Quantity: out.quantity = numberItem(item); break;
+    }
+}
+
 // Nearest integer of a value that is a number; false for NaN.
 bool wholeNumber(double value, long& result) {
     if (std::isnan(value)) return false;
@@ -174,56 +186,29 @@ std::string takeGroupDate(const ImportState& state) {
 }  // namespace
 
 ImportLine readDelimitedLine(std::string_view line, bool investment) {
-    std::array<std::string_view, kCheckingItems> items{};
+    const ExchangeLayout& layout = exchangeLayout(investment);
+    std::array<std::string_view, kMaxExchangeItems> items{};
     const std::size_t count = splitItems(line, items);
     ImportLine out;
-    out.complete = count == (investment ? kInvestmentItems : kCheckingItems);
-    out.kind = characterItem(items[0]);
-    out.month = numberItem(items[1]);
-    out.day = numberItem(items[2]);
-    out.year = numberItem(items[3]);
-    if (investment) {
-        out.group = numberItem(items[4]);
-        out.payee = textItem(items[5], kPayeeLength);
-        out.amount = numberItem(items[6]);
-        out.quantity = numberItem(items[7]);
-        return out;
-    }
-    out.checkNumber = numberItem(items[4]);
-    out.markA = characterItem(items[5]);
-    out.markB = characterItem(items[6]);
-    out.group = numberItem(items[7]);
-    out.subAccount = numberItem(items[8]);
-    out.payee = textItem(items[9], kPayeeLength);
-    out.amount = numberItem(items[10]);
-    out.mainKind = characterItem(items[11]);
+    out.complete = count == layout.fields.size();
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) storeItem(out, layout.fields[i].field, items[i]);
     return out;
 }
 
 ImportLine readUndelimitedLine(std::string_view line, bool investment) {
+    const ExchangeLayout& layout = exchangeLayout(investment);
     ImportLine out;
     // A line cut before its last number would read a wrong value there.
-    out.complete = line.size() >= (investment ? kInvestmentColumns : kCheckingColumns);
-    out.kind = characterItem(columns(line, 1, 1));
-    out.month = numberItem(columns(line, 3, 4));
-    out.day = numberItem(columns(line, 6, 7));
-    out.year = numberItem(columns(line, 9, 10));
-    if (investment) {
-        out.group = numberItem(columns(line, 12, 14));
-        out.payee = textItem(columns(line, 16, 40), kPayeeLength);
-        out.amount = numberItem(columns(line, 42, 51));
-        out.quantity = numberItem(columns(line, 53, 63));
-        return out;
+    out.complete = line.size() >= layout.lastNumberColumn;
+    for (const LayoutField& f : layout.fields) {
+        if (f.field == ExchangeField::MainKind) {
+            // An editor that drops trailing blanks takes a blank main kind
+            // with them; a longer line ends in it.
+            out.mainKind = line.size() >= f.last ? line.back() : ' ';
+            continue;
+        }
+        storeItem(out, f.field, columns(line, f.first, f.last));
     }
-    out.checkNumber = numberItem(columns(line, 12, 17));
-    out.markA = characterItem(columns(line, 19, 19));
-    out.markB = characterItem(columns(line, 21, 21));
-    out.group = numberItem(columns(line, 23, 25));
-    out.subAccount = numberItem(columns(line, 27, 29));
-    out.payee = textItem(columns(line, 31, 55), kPayeeLength);
-    out.amount = numberItem(columns(line, 57, 66));
-    // An editor that drops trailing blanks takes a blank main kind with them.
-    out.mainKind = line.size() >= kCheckingLineLength ? line.back() : ' ';
     return out;
 }
 
@@ -417,7 +402,7 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
                 break;
             }
             const int error = platform::readLine(input, text, callbacks.keepReading);
-            if (error == kPastEnd) break;
+            if (error == platform::kInputPastEnd) break;
             if (error == platform::kStopped) {
                 abandoned = true;
                 break;
@@ -475,12 +460,10 @@ ExchangeResult importRecords(const ImportRequest& request, const ImportCallbacks
     // 0. A checking or bills account first reads its own start record again,
     // so that it keeps its other values and never takes those of the account
     // read last; the investment file's start record takes the working values.
-    const int checking = account != 0 ? 1 : 0;
-    int flag = 0;
-    if (checking != 0) accessStartRecord(flag, checking, settings.activeSubAccount);
+    const bool checking = account != 0;
+    if (checking) accessStartRecord(StartAccess::Read, checking, settings.activeSubAccount);
     dataFiles.balance = 0;
-    flag = 1;
-    accessStartRecord(flag, checking, settings.activeSubAccount);
+    accessStartRecord(StartAccess::Write, checking, settings.activeSubAccount);
     return result;
 }
 

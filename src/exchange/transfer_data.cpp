@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kLocationTooManyRecords = 4301;
 
-constexpr int kTooManyRecords = 56;
 
 constexpr int kSourceAccountField = 1;
 constexpr int kSourcePathField = 2;
@@ -75,7 +74,7 @@ void TransferData() {
             if (source != 0) openNameFile(subAccountList(std::abs(source)));
             if (counter + dataFiles.nextRecord > kTransferLimit) {
                 dataPath.reset();
-                trapError(kTooManyRecords, kLocationTooManyRecords);
+                trapError(platform::kTooManyRecords, kLocationTooManyRecords);
                 return;
             }
             // Two spellings of one directory are the same directory.

@@ -16,7 +16,6 @@ constexpr int kLocationWriteDestination = 4303;
 constexpr int kLocationLockDestination = 4304;
 constexpr int kLocationLockSource = 4305;
 
-constexpr int kTooManyRecords = 56;
 
 }  // namespace
 
@@ -38,6 +37,8 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     errors.errorLevel = 3;
     const std::string destinationName =
         request.destinationPath + dataFileName(request.destinationAccount) + ".DAT";
+    // The account number text follows the destination account.
+    if (request.destinationAccount != 0) SetAccountNumberText(request.destinationAccount);
     if (const int error = attempt(kLocationOpenDestination, [&] {
             return platform::openFile(output, destinationName, platform::OpenMode::Random, kRecordLength);
         });
@@ -59,15 +60,15 @@ ExchangeResult transferRecords(const TransferRequest& request, const ProgressRep
     // file that it created goes again; the source keeps every record.
     auto takeBack = [&] {
         platform::truncateFile(output, originalLength);
-        if (output.createdHere) platform::deleteFile(output.path);
+        if (output.records.createdHere) platform::deleteFile(output.path);
         platform::closeFile(output);
     };
     // The limit again, now that the destination is counted under its lock.
     if (counter + dataFiles.nextRecord > kTransferLimit) {
         takeBack();
         dataPath.reset();
-        trapError(kTooManyRecords, kLocationTooManyRecords);
-        return {ExchangeEnd::Failed, kTooManyRecords};
+        trapError(platform::kTooManyRecords, kLocationTooManyRecords);
+        return {ExchangeEnd::Failed, platform::kTooManyRecords};
     }
     int error = 0;
     WalkEnd walked = WalkEnd::Done;

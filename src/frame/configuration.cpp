@@ -17,12 +17,13 @@ namespace {
 constexpr int kLocationOpen = 1301;
 constexpr int kLocationRead = 1302;
 constexpr const char* kConfigName = "CONFIG.QV7";
-constexpr int kFileNotFound = 53;
 
 // Text items longer than this are cut: a damaged file must not hand a
 // megabyte "path" or currency text to the rest of the program.
 constexpr std::size_t kMaxTextItem = 255;
 
+// The working variables of the reader (common/settings.h), kept between
+// calls of one run.
 ConfigurationDefaults working;
 
 // Whole numbers are 16-bit in the shared file; anything beyond is pinned to
@@ -66,7 +67,7 @@ struct ItemReader {
     }
 };
 
-void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::string& item6) {
+void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::string& siblingText) {
     working = ConfigurationDefaults{};
     platform::File& file = dataFiles.files[1];
     platform::closeFile(file);
@@ -78,7 +79,7 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
     attempt(kLocationOpen, [&] {
         const int error = platform::openSmallText(file, kConfigName);
         return error != 0 && error != platform::kBadFileData && messageFor(error).kind != MessageKind::Retry
-                   ? kFileNotFound
+                   ? platform::kFileNotFound
                    : error;
     });
     if (errors.errorLevel >= 3) {
@@ -106,14 +107,14 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
         in.numberWithin(settings.dateOrder, 0, 2);
         in.text(settings.currency);
         in.text(settings.clockFlag);
-        in.text(item6);
+        in.text(siblingText);
         in.numberWithin(settings.insertMode, 0, 1);
         in.text(working.temporaryDataPath);
         in.text(working.temporarySystemPath);
         in.number(working.temporaryAccount);
         in.numberWithin(settings.moneyCharacter, 0, 255);
-        in.number(settings.configItem12);
-        in.number(settings.configItem13);
+        in.number(settings.siblingFirstNumber);
+        in.number(settings.siblingSecondNumber);
 
         // "LPT" followed by any other port text, even an empty one; the
         // printer layer writes a name that is no known device to a file.
@@ -128,23 +129,21 @@ void readConfiguration(std::string& printerDevice, int& activeSubAccount, std::s
         settings.dateFormatText = "[MM/DD/YY]";
         settings.dateOrder = 0;
     }
-    if (settings.configItem12 == 0) settings.configItem12 = 66;
-    if (settings.configItem13 == 0) settings.configItem13 = 55;
+    if (settings.siblingFirstNumber == 0) settings.siblingFirstNumber = 66;
+    if (settings.siblingSecondNumber == 0) settings.siblingSecondNumber = 55;
 }
 
 // The whole file goes through a temporary file and a rename, so a failure
 // leaves the previous configuration as it was. Failures are not shown.
-void writeConfiguration(const std::string& printerDevice, int activeSubAccount, const std::string& item6) {
+void writeConfiguration(const std::string& printerDevice, int activeSubAccount, const std::string& siblingText) {
     platform::closeFile(dataFiles.files[1]);
     errors.errorLevel = 3;
 
-    const std::string out = configurationText(working, settings, printerDevice, activeSubAccount, item6);
+    const std::string out = configurationText(working, settings, printerDevice, activeSubAccount, siblingText);
     if (platform::replaceFile(kConfigName, out) != 0) errors.errorLevel = 1;
 }
 
 }  // namespace
-
-ConfigurationDefaults& configurationDefaults() { return working; }
 
 std::string configPath(const std::string& stored) {
     if (stored.empty()) return stored;
@@ -153,12 +152,12 @@ std::string configPath(const std::string& stored) {
     return stored;
 }
 
-void configure(int mode, std::string& printerDevice, int& activeAccount, int& activeSubAccount,
-               std::string& item6) {
+void configure(ConfigureMode mode, std::string& printerDevice, int& activeAccount, int& activeSubAccount,
+               std::string& siblingText) {
     TrapScope trap(Trap::File);
     switch (mode) {
-    case 0: {
-        readConfiguration(printerDevice, activeSubAccount, item6);
+    case ConfigureMode::Read: {
+        readConfiguration(printerDevice, activeSubAccount, siblingText);
         settings.dataPath =
             configPath(working.temporaryDataPath.empty() ? working.defaultDataPath : working.temporaryDataPath);
         settings.systemPath =
@@ -167,28 +166,26 @@ void configure(int mode, std::string& printerDevice, int& activeAccount, int& ac
         activeAccount = (account >= 1 && account <= 16) ? account : 1;
         break;
     }
-    case 1:
-        readConfiguration(printerDevice, activeSubAccount, item6);
+    case ConfigureMode::WriteTemporaryPaths:
+        readConfiguration(printerDevice, activeSubAccount, siblingText);
         working.temporaryDataPath = settings.dataPath;
         working.temporarySystemPath = settings.systemPath;
         working.temporaryAccount = activeAccount;
-        writeConfiguration(printerDevice, activeSubAccount, item6);
+        writeConfiguration(printerDevice, activeSubAccount, siblingText);
         break;
-    case 2:
+    case ConfigureMode::WriteDefaultPaths:
         working = ConfigurationDefaults{};
         working.defaultDataPath = settings.dataPath;
         working.defaultSystemPath = settings.systemPath;
         working.defaultAccount = activeAccount;
-        writeConfiguration(printerDevice, activeSubAccount, item6);
+        writeConfiguration(printerDevice, activeSubAccount, siblingText);
         break;
-    case 3:
-        readConfiguration(printerDevice, activeSubAccount, item6);
+    case ConfigureMode::DropTemporaryPaths:
+        readConfiguration(printerDevice, activeSubAccount, siblingText);
         working.temporaryDataPath.clear();
         working.temporarySystemPath.clear();
         working.temporaryAccount = 0;
-        writeConfiguration(printerDevice, activeSubAccount, item6);
-        break;
-    default:
+        writeConfiguration(printerDevice, activeSubAccount, siblingText);
         break;
     }
 }

@@ -7,15 +7,18 @@
 
 namespace qv {
 
-// Mode 0 read (start-up), 1 read then write with the current paths as
-// temporaries (DOS portal), 2 write the current paths as defaults, 3 read
-// then write with the temporaries dropped (quit).
-void configure(int mode, std::string& printerDevice, int& activeAccount,
-               int& activeSubAccount, std::string& item6);
+// The four modes of configure (0-3).
+enum class ConfigureMode {
+    Read = 0,                 // start-up
+    WriteTemporaryPaths = 1,  // read, then write with the current paths as temporaries (DOS portal)
+    WriteDefaultPaths = 2,    // write the current paths as the defaults
+    DropTemporaryPaths = 3,   // read, then write without the temporaries (quit)
+};
 
-// The working variables of the reader (common/settings.h), kept between
-// calls of one run.
-ConfigurationDefaults& configurationDefaults();
+// siblingText is line-13 item 6 (settings.siblingText), which the file
+// holds for the sibling programs.
+void configure(ConfigureMode mode, std::string& printerDevice, int& activeAccount,
+               int& activeSubAccount, std::string& siblingText);
 
 // Converts a path of the file (DOS form allowed) to the program's form.
 std::string configPath(const std::string& stored);

@@ -49,11 +49,11 @@ bool askForPath(const char* prompt, std::string& path) {
 // them, so that the next start prints to the device "LPT".
 void storePathChange(int& activeAccount, int& activeSubAccount) {
     std::string device;
-    std::string item6;
-    configure(1, device, activeAccount, activeSubAccount, item6);
+    std::string siblingText;
+    configure(ConfigureMode::WriteTemporaryPaths, device, activeAccount, activeSubAccount, siblingText);
     if (device.empty()) return;
     settings.printerDevice = device;
-    settings.configItem6 = item6;
+    settings.siblingText = siblingText;
 }
 
 }  // namespace

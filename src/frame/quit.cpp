@@ -21,13 +21,13 @@ constexpr int kLocationDeleteSystemProbe = 1403;
 
 }  // namespace
 
-void quitProgram(std::string& printerDevice, int& activeAccount, int& activeSubAccount, std::string& item6) {
+void quitProgram(std::string& printerDevice, int& activeAccount, int& activeSubAccount, std::string& siblingText) {
     TrapScope trap(Trap::File);
     // Scratch files of this program and its siblings; a missing one is silent.
     attempt(kLocationDeleteSort, [] { return platform::deleteFile(settings.dataPath + "SORT.DAT"); });
     attempt(kLocationDeleteDataProbe, [] { return platform::deleteFile(settings.dataPath + "ERASE.ME"); });
     attempt(kLocationDeleteSystemProbe, [] { return platform::deleteFile(settings.systemPath + "ERASE.ME"); });
-    configure(3, printerDevice, activeAccount, activeSubAccount, item6);
+    configure(ConfigureMode::DropTemporaryPaths, printerDevice, activeAccount, activeSubAccount, siblingText);
     closeAllFiles();
     ClearScreenRaw(rawAttribute(7, 0));
     platform::console().endProgram(0);

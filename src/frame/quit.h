@@ -6,7 +6,7 @@
 namespace qv {
 
 [[noreturn]] void quitProgram(std::string& printerDevice, int& activeAccount,
-                              int& activeSubAccount, std::string& item6);
+                              int& activeSubAccount, std::string& siblingText);
 void newDataDisk(int activeAccount, int activeSubAccount);
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "common/error_traps.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "graph/graph_request.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
@@ -18,12 +19,6 @@ constexpr int kLocationOpenOutput = 6301;
 constexpr int kLocationWriteOutput = 6302;
 constexpr int kLocationCloseOutput = 6303;
 
-std::string trimmedRight(std::string text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
 void nextScreenRow(ChartChannel& c) {
     c.column = 1;
     // The chart never runs past row 25; a stray line end stays on it.
@@ -32,9 +27,17 @@ void nextScreenRow(ChartChannel& c) {
 
 }  // namespace
 
-ChartChannel& chartChannel() {
-    static ChartChannel channel;
-    return channel;
+namespace {
+
+ChartChannel channel;
+
+}  // namespace
+
+ChartChannel& chartChannel() { return channel; }
+
+void resetChartChannel() {
+    platform::closeFile(channel.file);
+    channel = ChartChannel{};
 }
 
 void ChartChannel::write(std::string_view text) { write(text, attributeOf(0, 1)); }

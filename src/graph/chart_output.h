@@ -34,6 +34,8 @@ struct ChartChannel {
 };
 
 ChartChannel& chartChannel();
+// Closes the channel's file, if it is open, and forgets the channel.
+void resetChartChannel();
 
 // Path of the chart output of a request: data path + field 11 + ".QVG" when
 // field 11 is used, otherwise "SCRN:" or the printer device.

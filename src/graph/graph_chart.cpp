@@ -209,7 +209,7 @@ ChartValues prepareChartValues(const GraphRequest& request, ValueTable& values, 
     n = std::min(n, kChartWidth / (p + 1));
     if (request.accumulate == 'Y') {
         for (int k = 1; k <= p; ++k)
-            for (int o = n; o >= 0; --o) cell(values, k + 7, o) += cell(values, k + 7, o + 1);
+            for (int o = n; o >= 0; --o) cell(values, dataSeries(k), o) += cell(values, dataSeries(k), o + 1);
     }
     if (request.rolling > 0 && request.rolling < n) n = request.rolling + 1;
 
@@ -277,9 +277,9 @@ void DrawChart(const GraphRequest& request) {
         for (int o = n - 1; o >= 0; --o) {
             for (int k = 1; k <= p; ++k) {
                 const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
-                const long bar = nearestInteger(cell(values, k + 7, o) / unit);
-                const long monthly = nearestInteger(cell(values, k - 1, o) / unit);
-                const long yearly = nearestInteger(cell(values, k + 3, o) / unit);
+                const long bar = nearestInteger(cell(values, dataSeries(k), o) / unit);
+                const long monthly = nearestInteger(cell(values, monthlyBudgetSeries(k), o) / unit);
+                const long yearly = nearestInteger(cell(values, yearlyBudgetSeries(k), o) / unit);
                 const int after = k == p ? layout.fillWidth : 0;
                 char shown = 0;
                 if ((0 < level && level <= bar) || (bar <= level && level < 0) || (level == 0 && bar < 0))

@@ -98,14 +98,14 @@ void accumulateChecking(const GraphRequest& request, const CheckingTests& tests,
         if (!tests.entire[p]) {
             if (groupOf(key) != plot.groupNumber) continue;
             if (budget) {
-                setThroughEnd(w.values[static_cast<std::size_t>(kind == 'M' ? k - 1 : k + 3)], bucket, -amount);
+                setThroughEnd(w.values[static_cast<std::size_t>(kind == 'M' ? monthlyBudgetSeries(k) : yearlyBudgetSeries(k))], bucket, -amount);
                 continue;
             }
         } else if (budget) {
             continue;
         }
         const bool expense = kind == 'C' || kind == 'W' || kind == 'P';
-        float& cell = w.values[static_cast<std::size_t>(k + 7)][static_cast<std::size_t>(bucket)];
+        float& cell = w.values[static_cast<std::size_t>(dataSeries(k))][static_cast<std::size_t>(bucket)];
         cell = tableValue(static_cast<double>(cell) + (expense ? -amount : amount));
     }
 }
@@ -120,7 +120,7 @@ void applyToPosition(int k, long m, int bucket) {
     dataFiles.workRecord.amount = w.index.amount[i];
     dataFiles.workRecord.quantity = i < w.index.quantity.size() ? w.index.quantity[i] : 0.0f;
     valueStep(position.value, position.price, position.shares);
-    setThroughEnd(w.values[static_cast<std::size_t>(k + 7)], bucket, tableValue(position.value));
+    setThroughEnd(w.values[static_cast<std::size_t>(dataSeries(k))], bucket, tableValue(position.value));
 }
 
 void accumulateInvestment(const GraphRequest& request, long n, int bucket) {
@@ -151,7 +151,7 @@ void accumulateInvestment(const GraphRequest& request, long n, int bucket) {
         const double quantity = w.index.quantity[i];
         double value = quantity != 0 ? amount * quantity : amount;
         if (kind == 'S' || kind == 'F') value = -value;
-        float& cell = w.values[static_cast<std::size_t>(k + 7)][static_cast<std::size_t>(bucket)];
+        float& cell = w.values[static_cast<std::size_t>(dataSeries(k))][static_cast<std::size_t>(bucket)];
         cell = tableValue(static_cast<double>(cell) + value);
     }
 }
@@ -185,9 +185,9 @@ void budgetCarryIn(const GraphRequest& request, long n) {
         const GraphPlot& plot = request.plots[static_cast<std::size_t>(k - 1)];
         if (plot.entire() || plot.groupNumber != groupOf(key)) continue;
         if (contains(plot.kinds, 'M') && mark == 'M')
-            w.values[static_cast<std::size_t>(k - 1)].fill(level);
+            w.values[static_cast<std::size_t>(monthlyBudgetSeries(k))].fill(level);
         else if (contains(plot.kinds, 'Y') && mark == 'Y')
-            w.values[static_cast<std::size_t>(k + 3)].fill(level);
+            w.values[static_cast<std::size_t>(yearlyBudgetSeries(k))].fill(level);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "data/record_kinds.h"
@@ -27,6 +28,21 @@ namespace {
 
 constexpr int kLocationListCharts = 6101;
 
+// The fields of the set-up form before the plots' (the checking graphs'
+// account and selection only there).
+constexpr int kUnitField = 2;        // D, W, M or Y
+constexpr int kRollingField = 3;     // units back from today; 0: the dates below
+constexpr int kStartMonthField = 4;  // month, day, year
+constexpr int kEndMonthField = 7;    // month, day, year
+constexpr int kOutputField = 10;     // S screen, P printer
+constexpr int kDiskFileField = 11;
+constexpr int kAccumulateField = 12;
+constexpr int kPolarityField = 13;
+constexpr int kGridField = 14;
+constexpr int kAccountField = 15;
+constexpr int kFirstSelectionField = 16;
+constexpr int kLastSelectionField = 20;
+
 const std::string kBlankMessage(23, ' ');
 const std::string kUnusedGroup(3, ' ');
 
@@ -35,11 +51,6 @@ void put(std::string_view utf8Text, int row, int column) { PutText(platform::cp4
 std::string rightAligned(long number, std::size_t width) {
     std::string text = std::to_string(number);
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-void toUpper(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 // Runs the form again with a message and the cursor on a field.
@@ -176,59 +187,59 @@ void paintGraphSetup(const GraphKind& kind) {
 SetupCheck checkGraphSetup(const GraphKind& kind, GraphRequest& request) {
     auto& t = form.fieldText;
     if (!t[1].empty() && t[1][0] == kEscMark) return SetupCheck::Leave;
-    for (int k = 1; k <= kMaxFields; ++k) toUpper(t[k]);
+    for (int k = 1; k <= kMaxFields; ++k) t[k] = upperCase(t[k]);
 
     request = GraphRequest{};
     request.kind = &kind;
 
-    if (t[2].size() != 1 || std::string_view("DWMY").find(t[2][0]) == std::string_view::npos)
-        return again("USE D, W, M, Y", 2);
-    request.unit = t[2][0];
+    if (t[kUnitField].size() != 1 || std::string_view("DWMY").find(t[kUnitField][0]) == std::string_view::npos)
+        return again("USE D, W, M, Y", kUnitField);
+    request.unit = t[kUnitField][0];
 
-    const long rolling = nearestInteger(numericValue(t[3]));
-    if (rolling < 0 || rolling > 37) return again("O TO 37, OK?", 3);
+    const long rolling = nearestInteger(numericValue(t[kRollingField]));
+    if (rolling < 0 || rolling > 37) return again("O TO 37, OK?", kRollingField);
     request.rolling = static_cast<int>(rolling);
     if (rolling == 0) {
         int errorField = 0;
-        dateFromFields(errorField, 4, 5, 6);
+        dateFromFields(errorField, kStartMonthField, kStartMonthField + 1, kStartMonthField + 2);
         if (errorField != 0) return SetupCheck::Again;
         request.start = {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
-        dateFromFields(errorField, 7, 8, 9);
+        dateFromFields(errorField, kEndMonthField, kEndMonthField + 1, kEndMonthField + 2);
         if (errorField != 0) return SetupCheck::Again;
         request.end = {dataFiles.workRecord.month, dataFiles.workRecord.day, dataFiles.workRecord.year};
     }
 
-    if (t[10] != "P" && t[10] != "S") t[10] = "S";
-    request.output = t[10][0];
+    if (t[kOutputField] != "P" && t[kOutputField] != "S") t[kOutputField] = "S";
+    request.output = t[kOutputField][0];
     request.device = request.output == 'S' ? std::string("SCRN:") : settings.printerDevice;
 
-    if (t[11].compare(0, 7, "LISTQVG") == 0) {
+    if (t[kDiskFileField].compare(0, 7, "LISTQVG") == 0) {
         listChartFiles();
-        return again(kBlankMessage, 11);
+        return again(kBlankMessage, kDiskFileField);
     }
-    request.diskFile = t[11];
+    request.diskFile = t[kDiskFileField];
 
-    if (t[12] != "Y") t[12] = "N";
-    if (t[13] != "+" && t[13] != "0" && t[13] != "-") t[13] = "+";
-    if (t[14] != "Y") t[14] = "N";
-    request.accumulate = t[12][0];
-    request.polarity = t[13][0];
-    request.grid = t[14][0];
+    if (t[kAccumulateField] != "Y") t[kAccumulateField] = "N";
+    if (t[kPolarityField] != "+" && t[kPolarityField] != "0" && t[kPolarityField] != "-") t[kPolarityField] = "+";
+    if (t[kGridField] != "Y") t[kGridField] = "N";
+    request.accumulate = t[kAccumulateField][0];
+    request.polarity = t[kPolarityField][0];
+    request.grid = t[kGridField][0];
 
     if (kind.letter == 'I') {
         request.account = 0;
     } else {
-        const long account = nearestInteger(numericValue(t[15]));
-        if (account < 1 || account > 16) return again("NO SUCH ACCOUNT", 15);
+        const long account = nearestInteger(numericValue(t[kAccountField]));
+        if (account < 1 || account > 16) return again("NO SUCH ACCOUNT", kAccountField);
         request.account = static_cast<int>(account);
         settings.activeAccount = request.account;
     }
     if (!openDataFile(request.account, settings.activeSubAccount))
-        return again(kBlankMessage, kind.letter == 'I' ? 2 : 15);
+        return again(kBlankMessage, kind.letter == 'I' ? kUnitField : kAccountField);
     if (kind.letter == 'C') {
         openNameFile(subAccountList(request.account));
         int errorField = 0;
-        parseSelection(request.selection, 16, 20, errorField);
+        parseSelection(request.selection, kFirstSelectionField, kLastSelectionField, errorField);
         if (errorField != 0) return SetupCheck::Again;
     }
     openNameFile(request.account);

@@ -6,17 +6,23 @@ namespace qv {
 
 GraphSession graphSession;
 
-void resetGraphSession() { graphSession = GraphSession{}; }
+namespace {
+
+GraphWork work;
+
+}  // namespace
+
+void resetGraphSession() {
+    graphSession = GraphSession{};
+    work = GraphWork{};
+}
 
 int GraphPlot::colourNumber() const {
     const long n = nearestInteger(numericValue(colour));
     return n >= 0 && n <= 15 ? static_cast<int>(n) : 0;
 }
 
-GraphWork& graphWork() {
-    static GraphWork work;
-    return work;
-}
+GraphWork& graphWork() { return work; }
 
 void clearGraphTables() {
     GraphWork& w = graphWork();

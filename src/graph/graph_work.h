@@ -22,6 +22,8 @@ struct GraphSession {
 
 extern GraphSession graphSession;
 
+// Puts the graph session and the graph work (graphWork(): the index and
+// the tables) back as they were before the first graph.
 void resetGraphSession();
 
 // The fixed differences between the checking and the investment graph.
@@ -76,6 +78,11 @@ struct GraphRequest {
 constexpr int kSeries = 12;
 constexpr int kBuckets = 38;
 using ValueTable = std::array<std::array<float, kBuckets>, kSeries>;
+
+// The series of plot k (1-4) in the value table.
+constexpr int monthlyBudgetSeries(int k) { return k - 1; }
+constexpr int yearlyBudgetSeries(int k) { return k + 3; }
+constexpr int dataSeries(int k) { return k + 7; }
 
 // Running value of an investment plot (current value).
 struct Position {

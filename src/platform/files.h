@@ -1,8 +1,5 @@
 // File access for the rest of the program. Every operating-system failure is
-// returned as the system's error number, mapped once here: 53 file not
-// found, 76 path not found, 64 bad file name, 70 permission denied or
-// read-only, 61 disk full, 57 input/output error, 67 too many open files,
-// 68 device unavailable, 62 reading past the end. 0 means success.
+// returned as the system's error number (error_numbers.h); 0 means success.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::platform {
+#include "platform/error_numbers.h"
 
-int errorNumberOf(int errnoValue);
+namespace qv::platform {
 
 enum class OpenMode {
     Input,   // sequential text input
@@ -23,66 +20,68 @@ enum class OpenMode {
     Staged,  // sequential output that takes the file's name only at commitFile
 };
 
-// A file held by another program under a lock that this one needs: "file
-// already open" in the system's table, shown in its error box.
-constexpr int kFileInUse = 55;
-// A file that is not there, a device that failed on input or output, and
-// one that is not there.
-constexpr int kNotFound = 53;
-constexpr int kIoError = 57;
-constexpr int kDeviceUnavailable = 68;
-// A file whose bytes this program cannot use: "invalid file data".
-constexpr int kBadFileData = 63;
-
-// Returned by readLine when the caller's keepGoing said stop, and by the
-// waits on a printer command that File::keepWaiting stopped; not an error
-// number of the system.
-constexpr int kStopped = -1;
-
 enum class Lock { None, Shared, Exclusive };
 
-// An open file. Output to the device names "SCRN:", "PRN" and "LPT1:" to
-// "LPT3:" goes to the screen or to the printer destination (QV7LPTn). A
-// destination "pdf:FILE" or "pdf:|command" collects the output and renders
-// it as one PDF document when the file is closed.
-struct File {
-    int fd = -1;
-    OpenMode mode = OpenMode::Input;
-    int recordLength = 0;
-    std::string path;
-    bool isScreen = false;
-    int pipePid = -1;          // printer command receiving the output
-    int messageFd = -1;        // what the printer command writes to its standard error
-    bool commandRefused = false;  // a write found the printer command no longer reading
-    // Asked about every 100 ms while the program waits on a printer command
-    // (for it to take more, to read what it was sent, or to exit): false
-    // stops the command (its process group ends), and what waited returns
+// The kinds of file, each with a source of its own: the screen device
+// (screen_device.cpp), a printer destination (a printer file or a printer
+// command, printer_output.cpp), a PDF document collected for the renderer
+// (printer_output.cpp), sequential text input (text_input.cpp), sequential
+// output, staged or direct (staged_output.cpp), and a file of fixed-length
+// records (record_file.cpp). files.cpp opens a file as its kind and hands
+// each operation to the source of that kind.
+enum class FileKind { Closed, Screen, Printer, Pdf, TextInput, Output, Records };
+
+// A printer command receiving the output on its standard input (a Printer,
+// or the command a Pdf document goes to when it is closed).
+struct CommandPart {
+    int pid = -1;
+    int messageFd = -1;    // what the command writes to its standard error
+    bool refused = false;  // a write found the command no longer reading
+    // Asked about every 100 ms while the program waits on the command (for
+    // it to take more, to read what it was sent, or to exit): false stops
+    // the command (its process group ends), and what waited returns
     // kStopped; nothing sent to it counts as printed. Empty: the program
     // waits as long as the command takes.
     std::function<bool()> keepWaiting;
-    bool commandStopped = false;
-    bool pdf = false;          // output collected for a PDF document
-    std::string pdfTarget;     // its file, or "|command"
-    std::string pdfBytes;      // the printer stream so far
-    std::string readBuffer;    // sequential input not yet consumed
-    std::size_t readPos = 0;
-    long long readLimit = 0;   // sequential input ends in kBadFileData beyond this many bytes (0: none)
+    // keepWaiting stopped it: the file stays open until it is closed, which
+    // returns kStopped.
+    bool stopped = false;
+};
+
+// A Pdf document: its file or "|command", and the printer stream so far.
+struct PdfPart {
+    std::string target;
+    std::string bytes;
+};
+
+// TextInput: what was read and not yet consumed.
+struct TextInputPart {
+    std::string buffer;
+    std::size_t pos = 0;
+    long long limit = 0;  // the input ends in kBadFileData beyond this many bytes (0: none)
     long long bytesRead = 0;
     bool atEnd = false;
-    bool createOnWrite = false;  // random file that does not exist yet
-    bool readOnly = false;       // random file that may only be read
-    bool createdHere = false;    // random file that lockFile created
-    Lock lock = Lock::None;
-    // Staged output: the unnamed (or temporary) file written instead, the
-    // name it takes at commitFile, and the named temporary when the file
-    // system has no unnamed files.
-    bool staged = false;
-    std::string stagedTarget;
-    std::string stagedTemporary;
-    // A random file under a lock, which no other program writes meanwhile:
-    // its length on the disk as this handle left it, a copy of the block of
-    // it read last, and (gatherAppends) records appended at its end that are
-    // written in one block.
+};
+
+// Output written to an unnamed (or temporary) file instead, which takes the
+// target's name at commitFile; `temporary` is the named one of a file
+// system without unnamed files.
+struct StagedPart {
+    bool active = false;
+    std::string target;
+    std::string temporary;
+};
+
+// Records: a file that does not exist yet or may only be read, and, under
+// a lock (which no other program writes through meanwhile), its length on
+// the disk as this handle left it, a copy of the block of it read last, and
+// (gatherAppends) records appended at its end that are written in one
+// block.
+struct RecordPart {
+    int length = 0;              // of a record, in bytes
+    bool createOnWrite = false;  // does not exist yet
+    bool readOnly = false;       // may only be read
+    bool createdHere = false;    // lockFile created it
     long long diskLength = 0;
     std::string readAhead;
     long long readAheadOffset = 0;
@@ -90,17 +89,33 @@ struct File {
     std::string gathered;
     long long gatheredOffset = 0;
     std::string gatheredTail;  // the bytes of a cut-off last record that the block writes over
-    // A printer command that keepWaiting stopped stays open until it is
-    // closed, which returns kStopped.
-    bool isOpen() const { return fd >= 0 || isScreen || createOnWrite || pdf || commandStopped; }
+};
+
+// An open file: a handle of one kind, whose parts belong each to one kind.
+// Output to the device names "SCRN:", "PRN" and "LPT1:" to "LPT3:" goes to
+// the screen or to the printer destination (QV7LPTn). A destination
+// "pdf:FILE" or "pdf:|command" collects the output and renders it as one
+// PDF document when the file is closed.
+struct File {
+    FileKind kind = FileKind::Closed;
+    int fd = -1;
+    OpenMode mode = OpenMode::Input;
+    std::string path;
+    Lock lock = Lock::None;
+    CommandPart command;
+    PdfPart pdf;
+    TextInputPart input;
+    StagedPart staged;
+    RecordPart records;
+    bool isOpen() const { return kind != FileKind::Closed; }
     // A destination that prints its output as one job once it is closed: a
     // printer command or a PDF document.
-    bool printsAsOneJob() const { return pipePid > 0 || pdf || commandStopped; }
+    bool printsAsOneJob() const { return kind == FileKind::Pdf || command.pid > 0 || command.stopped; }
 };
 
 // Input and random files must be ordinary files (or links to one): a
-// directory is 75, anything else (a device, a pipe, a socket) 64, so that
-// no read waits for ever or never ends.
+// directory is kPathFileAccess, anything else (a device, a pipe, a socket)
+// kBadFileName, so that no read waits for ever or never ends.
 int openFile(File& file, const std::string& path, OpenMode mode, int recordLength = 0);
 // The program's own small text files (configuration, account names, macro
 // files, check formats) are far below this; one that is larger is damaged.
@@ -111,16 +126,16 @@ constexpr long long kSmallFileLimit = 1024 * 1024;
 // huge file of garbage.
 int openSmallText(File& file, const std::string& path);
 // A random file that only other programs create and this one only reads (a
-// name file): one that does not exist is 53 (76 when its directory is
-// missing) and the file stays closed, instead of a file made at the first
-// write.
+// name file): one that does not exist is kFileNotFound (kPathNotFound when
+// its directory is missing) and the file stays closed, instead of a file
+// made at the first write.
 int openExistingRecords(File& file, const std::string& path, int recordLength);
 // Closing staged output that was not committed leaves the file under its
 // name as it was. A printer command has printed what it was sent only once
 // its input is closed and it has exited with status 0: closing waits for
-// it. It failed with 57 when it ended before it had read everything, exited
-// with another status or was killed; with 68 when the shell did not find it
-// (status 127).
+// it. It failed with kIoError when it ended before it had read everything,
+// exited with another status or was killed; with kDeviceUnavailable when the
+// shell did not find it (status 127).
 int closeFile(File& file);
 // As closeFile; when a printer command failed, commandMessage is the first
 // line with text that it wrote to its standard error (empty when it wrote
@@ -132,8 +147,8 @@ int closeFile(File& file, std::string& commandMessage);
 // first free name with -2, -3, ... before the extension, and `written` is
 // the name used (empty for anything else, and when the close failed). The
 // paper is QV7PDF_PAPER (a4, or Letter) and QV7PDF_OFFSET ("x,y" in points)
-// moves every page. A renderer that failed or could not be started is 57,
-// with what it said (or why it did not start) in commandMessage.
+// moves every page. A renderer that failed or could not be started is
+// kIoError, with what it said (or why it did not start) in commandMessage.
 int closeFile(File& file, std::string& commandMessage, std::string& written);
 
 // The first line with text (not blanks only) among the first bytes of the
@@ -150,7 +165,7 @@ int commitFile(File& file);
 // (Shared) or changes it (Exclusive); the kernel drops it when the file is
 // closed or the program ends, however it ends. Never waits: a lock that
 // another program holds is kFileInUse. A random file that does not exist
-// yet is created here, so that the lock covers it (createdHere). A file
+// yet is created here, so that the lock covers it (records.createdHere). A file
 // system without locks lets every lock through.
 int lockFile(File& file, Lock kind);
 // Releases the lock; gathered appends are written first, and a caller that
@@ -167,7 +182,7 @@ void unlockFile(File& file);
 // error.
 void gatherAppends(File& file);
 // Writes the gathered records. A file that another program cut short,
-// extended or deleted meanwhile gets nothing: 63.
+// extended or deleted meanwhile gets nothing: kBadFileData.
 int flushRecords(File& file);
 
 // Longest line or item that readLine and readItem return: the rest of a
@@ -175,13 +190,13 @@ int flushRecords(File& file);
 constexpr std::size_t kMaxLineLength = 64 * 1024;
 
 // Sequential text input. A line ends at CR LF, a bare LF or a bare CR
-// followed by LF; returns 62 when nothing is left. keepGoing, when given,
+// followed by LF; returns kInputPastEnd when nothing is left. keepGoing, when given,
 // is asked between blocks of input (a long line, the skipped rest of an
 // overlong one); when it says no, readLine returns kStopped.
 int readLine(File& file, std::string& line, const std::function<bool()>& keepGoing = {});
 // Reads one item as the system's text files store them: items separated by
 // commas or line ends, surrounding double quotes removed (a quoted item may
-// hold commas). Returns 62 when nothing is left.
+// hold commas). Returns kInputPastEnd when nothing is left.
 int readItem(File& file, std::string& item);
 bool endOfFile(File& file);
 
@@ -207,7 +222,7 @@ bool fileStillNamed(const File& file);
 
 // Puts what was written to the file onto the disk, for a caller that is
 // about to rely on it (a move deletes its source only after this); a
-// printer command must have read it (57 when the command ended first).
+// printer command must have read it (kIoError when the command ended first).
 int syncFile(File& file);
 // Cuts the file back to a length: undoes records appended by a step that
 // failed half-way.
@@ -250,8 +265,8 @@ int makeDirectory(const std::string& path);
 // read-only directory: opens for output or appending, replaceFile and the
 // creation of a random file fail with `error`, and an existing random file
 // opens for reading only.
-void failWriteAfter(int n, int error = 61);
-void failOpenForWrite(int error = 70);
+void failWriteAfter(int n, int error = kDiskFull);
+void failOpenForWrite(int error = kPermissionDenied);
 // gatherLimit(bytes): gathered appends are written in blocks of this size
 // instead of 64 KiB, so that a test sees several blocks; 0 restores it.
 void gatherLimit(std::size_t bytes);

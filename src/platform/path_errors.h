@@ -6,8 +6,9 @@
 
 namespace qv::platform {
 
-// As errorNumberOf, except that a missing name is 53 (file not found) when
-// its directory exists and 76 (path not found) when it does not.
+// As errorNumberOf, except that a missing name is kFileNotFound when its
+// directory exists and kPathNotFound when it does not (kBadFileName when
+// there is no name).
 int errorForPath(int errnoValue, const std::string& path);
 
 }  // namespace qv::platform

@@ -149,7 +149,7 @@ int comparePng(const std::string& a, const std::string& b, int tolerance, long a
     cairo_surface_t* second = cairo_image_surface_create_from_png(b.c_str());
     int result = 0;
     if (cairo_surface_status(first) != CAIRO_STATUS_SUCCESS || cairo_surface_status(second) != CAIRO_STATUS_SUCCESS) {
-        result = kNotFound;
+        result = kFileNotFound;
     } else {
         cairo_surface_flush(first);
         cairo_surface_flush(second);

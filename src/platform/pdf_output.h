@@ -15,8 +15,8 @@ int renderPdf(const std::vector<PrintedPage>& pages, const PageGeometry& geometr
 
 // The PNG pictures a and b differ in size, or in more than `allowed` pixels
 // where a colour channel differs by more than `tolerance` (0-255). For the
-// tests' golden pictures. 53 when either cannot be read; differing holds
-// the number of such pixels (or -1 for another size).
+// tests' golden pictures. kFileNotFound when either cannot be read;
+// differing holds the number of such pixels (or -1 for another size).
 int comparePng(const std::string& a, const std::string& b, int tolerance, long allowed, long& differing);
 
 }  // namespace qv::platform

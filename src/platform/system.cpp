@@ -27,8 +27,6 @@ namespace {
 std::function<int(const std::string&)> programLoader;
 std::function<int(const std::string&, const std::string&)> commandRunner;
 
-constexpr int kPathNotFound = 76;
-
 std::string fileNameOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -375,7 +373,7 @@ int startProgram(const std::string& path) {
     const std::string file = withProgramExtension(path);
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0) return errorForPath(errno, file);
-    if (!S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0) return 70;
+    if (!S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0) return kPermissionDenied;
 
     console().suspend();
     // The started program must not inherit this one's ignored signals.

@@ -12,8 +12,8 @@ int setEnvironment(const char* name, const std::string& value);
 
 // Replaces this process with the program file (exec), whose environment holds
 // the current QV7. A name without an extension gets ".EXE". Returns only on a
-// failed start, with 53 for a missing file and another error number for a
-// file that cannot be run.
+// failed start, with kFileNotFound for a missing file and another error
+// number for a file that cannot be run.
 int startProgram(const std::string& path);
 
 // Test seam: a loader called instead of exec (returns what startProgram

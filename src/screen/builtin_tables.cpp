@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/error_numbers.h"
+
 namespace qv {
 
 // ---------------------------------------------------------------------------
@@ -324,38 +326,39 @@ const MenuDefinition* findMenu(char letter) {
 // Message table: error number, the two lines, the kind and side effects.
 namespace {
 using K = MessageKind;
+using namespace platform;
 constexpr MessageEntry kMessages[] = {
-    {5, "ILLEGAL OPERATION. SEE MANUAL", "FOR CORRECT METHOD", K::Error, false, false},
-    {7, "OUT OF MEMORY, CAN'T CONTINUE", "ADD MEMORY/REMOVE UTILITIES", K::Error, false, false},
-    {14, "OUT OF MEMORY, CAN'T CONTINUE", "ADD MEMORY/REMOVE UTILITIES", K::Error, false, false},
-    {11, "DIVIDE BY ZERO", "", K::Error, false, false},
-    {24, "PRINTER IS OFF, JAMMED", "OR NOT SELECTED.", K::Error, false, false},
-    {25, "PRINTER IS OFF, JAMMED", "OR NOT SELECTED.", K::Error, false, false},
-    {27, "PRINTER IS OUT OF PAPER", "", K::Retry, false, false},
-    {52, "BAD DRIVE, PATH OR FILE NAME", "RESET SYSTEM & DATA PATHS", K::Error, true, false},
-    {75, "BAD DRIVE, PATH OR FILE NAME", "RESET SYSTEM & DATA PATHS", K::Error, true, false},
-    {53, "", "", K::Silent, false, false},
-    {64, "", "", K::Silent, false, false},
-    {76, "", "", K::Silent, false, false},
-    {54, "SYSTEM DISK IS WRITE PROTECTED", "OR OTHER FILE ERROR", K::Error, false, true},
-    {55, "SYSTEM DISK IS WRITE PROTECTED", "OR OTHER FILE ERROR", K::Error, false, true},
-    {56, "TOO MANY RECORDS TO ARCHIVE", "", K::Error, false, false},
-    {57, "FAULTY DEVICE INPUT/OUTPUT", "(EITHER DISK OR PRINTER)", K::Error, false, false},
-    {61, "DISK FULL.  START NEW DISK", "OR ARCHIVE SOME DATA", K::Error, false, false},
-    {62, "", "", K::Silent, false, false},
-    {63, "INVALID FILE DATA, RETRY", "", K::Error, false, false},
-    {67, "BAD PATH OR TOO MANY FILES", "RESET SYSTEM &DATA PATHS", K::Error, true, false},
-    {68, "WRONG PRINTER SELECTED", "", K::Error, false, false},
-    {70, "", "", K::Silent, false, false},
-    {71, "DRIVE DOOR OPEN", "", K::Retry, false, false},
-    {72, "BAD DISK. QV-7 CAN'T FIX. USE", "CHKDSK. BACK UP YOUR DATA!", K::Error, false, false},
-    {150, "Can't change main rec. amount.", "Change the split rec. instead.", K::Warning, false, false},
-    {152, "This operation has failed.", "Please notify Marrowgate.", K::Error, false, false},
-    {153, "Transaction is post-dated and", "may not print on some reports.", K::Warning, false, false},
-    {154, "No macro found.  Try again or", "make new macro (configuration).", K::Warning, false, false},
-    {155, "Help file wasn't found.  Please", "check the configuration.       ", K::Warning, false, false},
-    {156, "Printing will start here. Align", "check in printer if necessary.", K::Warning, false, false},
-    {157, "Improper Quorvale installation.", "Put SET QV7=589 in AUTOEXEC.BAT.", K::Warning, false, false},
+    {kIllegalOperation, "ILLEGAL OPERATION. SEE MANUAL", "FOR CORRECT METHOD", K::Error, false, false},
+    {kOutOfMemory, "OUT OF MEMORY, CAN'T CONTINUE", "ADD MEMORY/REMOVE UTILITIES", K::Error, false, false},
+    {kOutOfTextSpace, "OUT OF MEMORY, CAN'T CONTINUE", "ADD MEMORY/REMOVE UTILITIES", K::Error, false, false},
+    {kDivideByZero, "DIVIDE BY ZERO", "", K::Error, false, false},
+    {kPrinterTimeOut, "PRINTER IS OFF, JAMMED", "OR NOT SELECTED.", K::Error, false, false},
+    {kDeviceFault, "PRINTER IS OFF, JAMMED", "OR NOT SELECTED.", K::Error, false, false},
+    {kOutOfPaper, "PRINTER IS OUT OF PAPER", "", K::Retry, false, false},
+    {kBadFileNumber, "BAD DRIVE, PATH OR FILE NAME", "RESET SYSTEM & DATA PATHS", K::Error, true, false},
+    {kPathFileAccess, "BAD DRIVE, PATH OR FILE NAME", "RESET SYSTEM & DATA PATHS", K::Error, true, false},
+    {kFileNotFound, "", "", K::Silent, false, false},
+    {kBadFileName, "", "", K::Silent, false, false},
+    {kPathNotFound, "", "", K::Silent, false, false},
+    {kBadFileMode, "SYSTEM DISK IS WRITE PROTECTED", "OR OTHER FILE ERROR", K::Error, false, true},
+    {kFileInUse, "SYSTEM DISK IS WRITE PROTECTED", "OR OTHER FILE ERROR", K::Error, false, true},
+    {kTooManyRecords, "TOO MANY RECORDS TO ARCHIVE", "", K::Error, false, false},
+    {kIoError, "FAULTY DEVICE INPUT/OUTPUT", "(EITHER DISK OR PRINTER)", K::Error, false, false},
+    {kDiskFull, "DISK FULL.  START NEW DISK", "OR ARCHIVE SOME DATA", K::Error, false, false},
+    {kInputPastEnd, "", "", K::Silent, false, false},
+    {kBadFileData, "INVALID FILE DATA, RETRY", "", K::Error, false, false},
+    {kTooManyFiles, "BAD PATH OR TOO MANY FILES", "RESET SYSTEM &DATA PATHS", K::Error, true, false},
+    {kDeviceUnavailable, "WRONG PRINTER SELECTED", "", K::Error, false, false},
+    {kPermissionDenied, "", "", K::Silent, false, false},
+    {kDiskNotReady, "DRIVE DOOR OPEN", "", K::Retry, false, false},
+    {kDiskMediaError, "BAD DISK. QV-7 CAN'T FIX. USE", "CHKDSK. BACK UP YOUR DATA!", K::Error, false, false},
+    {kMainAmountRefused, "Can't change main rec. amount.", "Change the split rec. instead.", K::Warning, false, false},
+    {kOperationFailed, "This operation has failed.", "Please notify Marrowgate.", K::Error, false, false},
+    {kPostDated, "Transaction is post-dated and", "may not print on some reports.", K::Warning, false, false},
+    {kNoMacroFound, "No macro found.  Try again or", "make new macro (configuration).", K::Warning, false, false},
+    {kHelpFileMissing, "Help file wasn't found.  Please", "check the configuration.       ", K::Warning, false, false},
+    {kAlignCheck, "Printing will start here. Align", "check in printer if necessary.", K::Warning, false, false},
+    {kImproperInstallation, "Improper Quorvale installation.", "Put SET QV7=589 in AUTOEXEC.BAT.", K::Warning, false, false},
 };
 }  // namespace
 

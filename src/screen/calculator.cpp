@@ -7,6 +7,7 @@
 #include "common/error_traps.h"
 #include "common/numbers.h"
 #include "common/picture.h"
+#include "common/text.h"
 #include "platform/glyphs.h"
 #include "platform/memory_figures.h"
 #include "screen/form_engine.h"
@@ -194,9 +195,7 @@ void changeSign(Calculator& c, double x, const std::string& input) {
 std::string totalAsShown() {
     std::string text;
     for (int col = kValueColumn; col <= kInputLast; ++col) text += static_cast<char>(ScreenCharacter(kTotalRow, col));
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return trimmed(text);
 }
 
 char upperKey(const std::string& key) {

@@ -6,6 +6,7 @@
 
 #include "common/error_traps.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/name_files.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
@@ -17,12 +18,18 @@ namespace qv {
 
 FormState form;
 
-void resetForm() { form = FormState{}; }
+namespace {
 
-FormPopups& formPopups() {
-    static FormPopups popups;
-    return popups;
+FormPopups popups;
+
+}  // namespace
+
+void resetForm() {
+    form = FormState{};
+    popups = FormPopups{};
 }
+
+FormPopups& formPopups() { return popups; }
 
 namespace {
 
@@ -49,8 +56,8 @@ struct EditState {
     Mode mode = Mode::Normal;
     std::string message;       // as shown in the status area
     std::string asideMessage;  // single-key mode: the caller's message
-    int q = 1;
-    int c = 1;
+    int field = 1;   // the field the cursor is in
+    int column = 1;  // the cursor's column
     bool typingAllowed = true;
     int lastClockMinute = 0;
 };
@@ -61,12 +68,6 @@ const std::string& blankMessage() {
 }
 
 int width(int k) { return form.fieldLast[k] - form.fieldFirst[k] + 1; }
-
-std::string trimRight(std::string t) {
-    std::size_t end = t.find_last_not_of(' ');
-    t.erase(end == std::string::npos ? 0 : end + 1);
-    return t;
-}
 
 std::string fitted(std::string t, int w) {
     t.resize(static_cast<std::size_t>(w > 0 ? w : 0), ' ');
@@ -85,22 +86,22 @@ void putInField(int k, std::string t) {
 }
 
 void moveToField(EditState& s, int k) {
-    drawAsLeft(s.q);
-    s.q = k;
+    drawAsLeft(s.field);
+    s.field = k;
     drawAsCurrent(k);
-    s.c = form.fieldFirst[k];
+    s.column = form.fieldFirst[k];
 }
 
 // --- field searches ---
 
 Step nextFieldSearch(EditState& s) {
-    if (s.q >= form.fieldCount) {
+    if (s.field >= form.fieldCount) {
         Tone(350, 2);
         return Step::ShowCursor;
     }
-    int target = s.q + 1;
-    for (int k = s.q + 1; k <= form.fieldCount; ++k) {
-        if (form.fieldRow[k] == form.fieldRow[s.q]) {
+    int target = s.field + 1;
+    for (int k = s.field + 1; k <= form.fieldCount; ++k) {
+        if (form.fieldRow[k] == form.fieldRow[s.field]) {
             target = k;
             break;
         }
@@ -111,13 +112,13 @@ Step nextFieldSearch(EditState& s) {
 
 Step previousFieldSearch(EditState& s) {
     s.typingAllowed = true;
-    if (s.q < 2) {
+    if (s.field < 2) {
         Tone(400, 2);
         return Step::ShowCursor;
     }
-    int target = s.q - 1;
-    for (int k = s.q - 1; k >= 1; --k) {
-        if (form.fieldRow[k] == form.fieldRow[s.q]) {
+    int target = s.field - 1;
+    for (int k = s.field - 1; k >= 1; --k) {
+        if (form.fieldRow[k] == form.fieldRow[s.field]) {
             target = k;
             break;
         }
@@ -153,9 +154,9 @@ int verticalTarget(int q, int step) {
 Step typeCharacter(EditState& s, char key) {
     // Blocked typing leaves the field as it is, even on a one-column field.
     if (!s.typingAllowed) return Step::WaitKey;
-    const int q = s.q;
+    const int q = s.field;
     const int w = width(q);
-    const int r = s.c - form.fieldFirst[q] + 1;
+    const int r = s.column - form.fieldFirst[q] + 1;
     if (r == 1)
         PutTextRaw(std::string(static_cast<std::size_t>(w), ' '), form.fieldRow[q], form.fieldFirst[q],
                    rawAttribute(0, 7));
@@ -165,7 +166,7 @@ Step typeCharacter(EditState& s, char key) {
         // A typed blank is kept as character 0 so the trimming cannot drop it.
         const char typed = key == ' ' ? '\0' : key;
         t = t.substr(0, r - 1) + typed + t.substr(r - 1);
-        t = trimRight(t.substr(0, w));
+        t = trimmedRight(t.substr(0, w));
         putInField(q, t);
         // The character pushed off the field's end must not stay on screen.
         for (int col = form.fieldFirst[q] + static_cast<int>(t.size()); col <= form.fieldLast[q]; ++col) {
@@ -173,11 +174,11 @@ Step typeCharacter(EditState& s, char key) {
                 PutTextRaw(" ", form.fieldRow[q], col, platform::screenBuffer().at(form.fieldRow[q], col).attr);
         }
     } else {
-        PutText(std::string(1, key), form.fieldRow[q], s.c, 2, 1);
+        PutText(std::string(1, key), form.fieldRow[q], s.column, 2, 1);
     }
 
-    if (s.c < form.fieldLast[q]) {
-        ++s.c;
+    if (s.column < form.fieldLast[q]) {
+        ++s.column;
     } else if (q < form.fieldCount) {
         moveToField(s, q + 1);
     } else {
@@ -190,30 +191,30 @@ Step typeCharacter(EditState& s, char key) {
 }
 
 Step backspace(EditState& s) {
-    const int q = s.q;
+    const int q = s.field;
     s.typingAllowed = true;
-    if (s.c > form.fieldFirst[q]) {
-        const int r = s.c - form.fieldFirst[q] + 1;
+    if (s.column > form.fieldFirst[q]) {
+        const int r = s.column - form.fieldFirst[q] + 1;
         std::string t = ReadFieldText(q);
-        t = trimRight(t.substr(0, r - 2) + t.substr(static_cast<std::size_t>(r - 1)));
+        t = trimmedRight(t.substr(0, r - 2) + t.substr(static_cast<std::size_t>(r - 1)));
         putInField(q, t + "  ");
-        --s.c;
+        --s.column;
         return Step::ShowCursor;
     }
     if (q < 2) return previousFieldSearch(s);
-    s.q = q - 1;
-    s.c = form.fieldLast[s.q];
-    PutText(" ", form.fieldRow[s.q], s.c, 0, 1);
+    s.field = q - 1;
+    s.column = form.fieldLast[s.field];
+    PutText(" ", form.fieldRow[s.field], s.column, 0, 1);
     return Step::ShowCursor;
 }
 
 void deleteAtCursor(EditState& s) {
-    const int q = s.q;
+    const int q = s.field;
     const int w = width(q);
     if (w < 2) return;
-    const int r = s.c - form.fieldFirst[q] + 1;
+    const int r = s.column - form.fieldFirst[q] + 1;
     std::string t = ReadFieldText(q);
-    t = trimRight(t.substr(0, r - 1) + t.substr(static_cast<std::size_t>(r)));
+    t = trimmedRight(t.substr(0, r - 1) + t.substr(static_cast<std::size_t>(r)));
     putInField(q, t + "  ");
 }
 
@@ -221,13 +222,13 @@ void deleteAtCursor(EditState& s) {
 
 Step accept(EditState& s) {
     for (int k = 1; k <= form.fieldCount; ++k) form.fieldText[k] = ReadFieldText(k);
-    drawAsLeft(s.q);
+    drawAsLeft(s.field);
     return Step::Ended;
 }
 
 Step escape(EditState& s) {
     form.fieldText[s.mode == Mode::Calculator ? 2 : 1] = std::string(1, kEscMark);
-    PutText(ReadFieldText(s.q), form.fieldRow[s.q], form.fieldFirst[s.q], 0, 1);
+    PutText(ReadFieldText(s.field), form.fieldRow[s.field], form.fieldFirst[s.field], 0, 1);
     return Step::Ended;
 }
 
@@ -267,8 +268,8 @@ void calculatorPopup(EditState& s) {
     PopupState saved = pushPopupState();
     std::string result = calculator();
     popPopupState(saved);
-    const int w = width(s.q);
-    if (!result.empty() && w > 1) PutText(fitted(result, w), form.fieldRow[s.q], form.fieldFirst[s.q], 2, 1);
+    const int w = width(s.field);
+    if (!result.empty() && w > 1) PutText(fitted(result, w), form.fieldRow[s.field], form.fieldFirst[s.field], 2, 1);
     form.calculatorActive = 0;
 }
 
@@ -322,12 +323,12 @@ Step extendedKey(EditState& s, int scan, const std::string& key) {
     case kF8:
         return Step::WaitKey;
     case kShiftF7:
-        if (popups.animation) popups.animation(form.fieldRow[s.q], s.c);
+        if (popups.animation) popups.animation(form.fieldRow[s.field], s.column);
         return Step::ShowCursor;
     case kF10:
         if (form.listOpen == 0 && popups.memoryScreen) {
             popups.memoryScreen();
-            s.c = form.fieldFirst[s.q];
+            s.column = form.fieldFirst[s.field];
             s.typingAllowed = true;
         }
         return Step::ShowCursor;
@@ -358,12 +359,12 @@ Step extendedKey(EditState& s, int scan, const std::string& key) {
 
     if (menuMode) return endWith(key);
 
-    const int q = s.q;
+    const int q = s.field;
     switch (scan) {
     case kUp:
         s.typingAllowed = true;
         if (q < 2) {
-            s.c = form.fieldFirst[q];
+            s.column = form.fieldFirst[q];
             Tone(100, 2);
         } else {
             moveToField(s, verticalTarget(q, -1));
@@ -372,22 +373,22 @@ Step extendedKey(EditState& s, int scan, const std::string& key) {
     case kLeft:
         if (!s.typingAllowed) {
             s.typingAllowed = true;
-            s.c = form.fieldLast[q];
-        } else if (s.c > form.fieldFirst[q]) {
-            --s.c;
+            s.column = form.fieldLast[q];
+        } else if (s.column > form.fieldFirst[q]) {
+            --s.column;
         } else {
             return previousFieldSearch(s);
         }
         return Step::ShowCursor;
     case kRight:
-        if (s.c < form.fieldLast[q]) {
-            ++s.c;
+        if (s.column < form.fieldLast[q]) {
+            ++s.column;
             return Step::ShowCursor;
         }
         return nextFieldSearch(s);
     case kDown:
         if (q == form.fieldCount) {
-            s.c = form.fieldLast[q];
+            s.column = form.fieldLast[q];
             Tone(300, 2);
         } else {
             moveToField(s, verticalTarget(q, +1));
@@ -402,7 +403,7 @@ Step extendedKey(EditState& s, int scan, const std::string& key) {
     case kCtrlRight:
         return nextFieldSearch(s);
     default:
-        s.c = form.fieldFirst[q];
+        s.column = form.fieldFirst[q];
         s.typingAllowed = true;
         return Step::ShowCursor;
     }
@@ -426,8 +427,8 @@ Step ordinaryKey(EditState& s, const std::string& key) {
     case 9:
         return nextFieldSearch(s);
     case 13:
-        if (s.q < form.fieldCount) {
-            moveToField(s, s.q + 1);
+        if (s.field < form.fieldCount) {
+            moveToField(s, s.field + 1);
             return Step::ShowCursor;
         }
         return accept(s);
@@ -542,14 +543,14 @@ void EditForm(std::string& message, int& fieldIndex) {
 
     errors.errorLevel = 3;
     const int count = form.fieldCount < 1 ? 1 : (form.fieldCount > kMaxFields ? kMaxFields : form.fieldCount);
-    s.q = fieldIndex < 1 ? 1 : (fieldIndex > count ? count : fieldIndex);
-    drawAsCurrent(s.q);
-    s.c = form.fieldFirst[s.q];
+    s.field = fieldIndex < 1 ? 1 : (fieldIndex > count ? count : fieldIndex);
+    drawAsCurrent(s.field);
+    s.column = form.fieldFirst[s.field];
     s.typingAllowed = true;
 
     Step step = Step::ShowCursor;
     while (step != Step::Ended) {
-        if (step == Step::ShowCursor) ShowCursor(form.fieldRow[s.q], s.c);
+        if (step == Step::ShowCursor) ShowCursor(form.fieldRow[s.field], s.column);
         const std::string key = waitForKey(s);
         if (s.mode != Mode::SingleKey) PutText(blankMessage(), kMessageRow, kMessageColumn, 2, 1);
         if (key.size() >= 2 && key[0] == '\0')
@@ -560,7 +561,7 @@ void EditForm(std::string& message, int& fieldIndex) {
 
     HideCursor(1, 1);
     message = blankMessage();
-    fieldIndex = s.q;
+    fieldIndex = s.field;
 }
 
 void loadFieldTable(FieldTable table) {

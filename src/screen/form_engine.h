@@ -31,6 +31,7 @@ extern FormState form;
 // `reply` is field text 1.
 inline std::string& reply() { return form.fieldText[1]; }
 
+// The form and the pop-ups installed for its function keys.
 void resetForm();
 
 // Modes by the first character of the message: "!" single-key, "@" menu,

@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "screen/form_engine.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 std::string fieldAt(int k) { return (k >= 0 && k <= kMaxFields) ? form.fieldText[k] : std::string(); }
 
-std::string trimmedUpper(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    std::string s = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 }  // namespace
 

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kLocationOpen = 3701;
 constexpr int kLocationRead = 3702;
-constexpr int kHelpFileMissing = 155;
 constexpr const char* kHelpFileName = "QUORVALE.HLP";
 constexpr const char* kGeneralPages = "495051";
 
@@ -128,7 +127,7 @@ void ShowHelpPages() {
         platform::openFile(help.file, path, platform::OpenMode::Random, static_cast<int>(kHelpRecordSize)) != 0 ||
         platform::fileLength(help.file, help.length) != 0 || help.length > platform::kSmallFileLimit) {
         platform::closeFile(help.file);
-        ReportError(kHelpFileMissing, kLocationOpen);
+        ReportError(platform::kHelpFileMissing, kLocationOpen);
         RestoreScreen(1);
         return;
     }

@@ -40,8 +40,6 @@ constexpr int kLocationOpenFormat = 3809;
 constexpr int kLocationReadFormat = 3810;
 constexpr int kLocationListing = 3811;
 
-constexpr int kNoMacroFound = 154;
-constexpr int kPastEnd = 62;
 constexpr int kFormatLines = 67;
 constexpr int kSecondPageLines = 16;
 
@@ -141,7 +139,7 @@ void saveForm(int offset, const std::string& extension) {
         lines.push_back(valueOf(line));
     }
     platform::closeFile(macroFile());
-    if (error != kPastEnd) return;
+    if (error != platform::kInputPastEnd) return;
 
     if (attempt(kLocationWritable, [&] { return platform::openFile(macroFile(), path, platform::OpenMode::Append); }) !=
         0)
@@ -165,7 +163,7 @@ void loadCheckFormat(int& mode, const std::string& extension) {
                                   [&] { return platform::openSmallText(macroFile(), macroPath(extension)); });
         error != 0) {
         // A file far too large for a format has been shown as the bad file it is.
-        if (error != platform::kBadFileData) trapError(kNoMacroFound, kLocationOpenFormat);
+        if (error != platform::kBadFileData) trapError(platform::kNoMacroFound, kLocationOpenFormat);
         mode = 4;
         return;
     }
@@ -272,8 +270,7 @@ void drawListHeader() {
 }
 
 void showSubAccountRow(int k, int row) {
-    int month = 0;
-    accessStartRecord(month, 1, k);
+    accessStartRecord(StartAccess::Read, true, k);
     int style = 6;
     std::string date;
     FormatDate(date, style);

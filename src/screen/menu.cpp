@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/text.h"
 #include "platform/glyphs.h"
 #include "screen/builtin_tables.h"
 #include "screen/form_engine.h"
@@ -66,8 +67,6 @@ char mainLetterOf(std::string_view letter) {
 bool belongsToChecking(char letter) {
     return std::string_view("CGOWNM").find(letter) != std::string_view::npos;
 }
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int itemCount(const MenuDefinition& m) { return static_cast<int>(m.labels.size()); }
 
@@ -196,7 +195,7 @@ bool ordinaryKey(MenuSession& s, char key) {
     }
     const std::string_view hot = s.open->hotLetters;
     for (std::size_t i = 0; i < hot.size(); ++i) {
-        if (upperAscii(hot[i]) == key) {
+        if (upperCase(hot[i]) == key) {
             highlight(s, s.top + static_cast<int>(i), true);
             return choose(s);
         }
@@ -245,7 +244,7 @@ void RunMenu(int /*activeAccount*/, const std::string& text, int startMode) {
         if (key.empty()) continue;
 
         const bool extended = key.size() >= 2 && key[0] == '\0';
-        char c = upperAscii(key[0]);
+        char c = upperCase(key[0]);
         if (c == kEsc || c == kEscMark) c = 'Q';
         toolkit.contextLabel = belongsToChecking(toolkit.menuLetter[0]) ? toolkit.accountLabel : toolkit.programLabel;
 

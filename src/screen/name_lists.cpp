@@ -5,6 +5,7 @@
 
 #include "common/error_traps.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "screen/form_engine.h"
@@ -37,15 +38,6 @@ std::string lastCharacters(const std::string& text, std::size_t n) {
     return text.size() > n ? text.substr(text.size() - n) : text;
 }
 
-std::string trimmedUpper(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" \t");
-    std::string s = text.substr(first, last - first + 1);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 }  // namespace
 

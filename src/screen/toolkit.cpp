@@ -5,8 +5,10 @@
 
 #include "common/error_traps.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "data/dates.h"
 #include "platform/console.h"
+#include "platform/error_numbers.h"
 #include "platform/glyphs.h"
 
 namespace qv {
@@ -143,11 +145,10 @@ void WaitKeyMessage(std::string_view text, int row) {
 }
 
 std::string CentreText(int width, std::string_view text) {
-    std::size_t end = text.find_last_not_of(' ');
-    std::string_view trimmed = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-    int p = (width - static_cast<int>(trimmed.size())) / 2;
+    const std::string shown = trimmedRight(text);
+    int p = (width - static_cast<int>(shown.size())) / 2;
     std::string pad = p > 0 ? std::string(p, ' ') : std::string();
-    return pad + std::string(trimmed) + pad;
+    return pad + shown + pad;
 }
 
 namespace {
@@ -162,7 +163,7 @@ void RestoreScreen(int slot) {
     auto& saved = saveSlots.at(slot);
     // Every caller pairs the two calls; an empty slot is an invalid index.
     if (!saved) {
-        trapError(9, kLocationRestoreScreen);
+        trapError(platform::kSubscriptOutOfRange, kLocationRestoreScreen);
         return;
     }
     screenBuffer().cells = *saved;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "common/text.h"
 #include "platform/shared_library.h"
 
 namespace qv::statement {
@@ -169,8 +170,7 @@ const Libofx& libofx() {
 }  // namespace
 
 bool looksLikeOfx(std::string_view start) {
-    std::string head(start.substr(0, std::min<std::size_t>(start.size(), 4096)));
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string head = upperCase(start.substr(0, std::min<std::size_t>(start.size(), 4096)));
     const std::size_t first = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first == std::string::npos) return false;
     return head.compare(first, 10, "OFXHEADER:") == 0 || head.find("OFXHEADER=") != std::string::npos ||

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/text.h"
 #include "data/dates.h"
 #include "data/name_files.h"
 #include "platform/glyphs.h"
@@ -52,15 +53,6 @@ char codePageChar(char32_t cp) {
         if (p.from == cp) return p.to;
     const int b = platform::cp437Of(cp);
     return b < 0 ? '?' : static_cast<char>(b);
-}
-
-std::string trimmedUpper(std::string_view s) {
-    std::string out;
-    for (unsigned char c : s) out += static_cast<char>(c < 128 ? std::toupper(c) : c);
-    const std::size_t end = out.find_last_not_of(' ');
-    out.erase(end == std::string::npos ? 0 : end + 1);
-    out.erase(0, std::min(out.find_first_not_of(' '), out.size()));
-    return out;
 }
 
 bool isDateInRange(long date) {
@@ -329,8 +321,7 @@ std::string kindText(const record& r) {
 }
 
 std::string storedText(std::string_view stored) {
-    const std::size_t end = stored.find_last_not_of(' ');
-    return platform::utf8(stored.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    return platform::utf8(trimmedRight(stored));
 }
 
 std::string payeeText(const record& r) { return storedText(r.payee); }

@@ -36,6 +36,8 @@ without_date() { sed 's|/CreationDate ([^)]*)||' "$1"; }
 cmp -s <(without_date "$WORK/check.pdf") <(without_date "$WORK/by-hand.pdf") ||
     fail "quorvale-pdf by hand made another document from the printer file"
 QV7PDF_PAPER=a4 "$WORK/quorvale-pdf" < "$DATA/test_print_default.prn" > "$WORK/a4.pdf"
+said="$("$WORK/quorvale-pdf" < "$DATA/test_print_default.prn" 2>&1 > /dev/full)" && fail "quorvale-pdf wrote to a full disk"
+[ "$said" = "quorvale-pdf: cannot write the document: disk full" ] || fail "a full disk: $said"
 pdfinfo "$WORK/a4.pdf" | grep -qE '^Page size: +595.2[0-9]* x 841.8[0-9]* pts' || fail "not an A4 page: $(pdfinfo "$WORK/a4.pdf")"
 
 info="$(pdfinfo "$WORK/check.pdf")"

@@ -50,7 +50,7 @@ std::vector<std::string> fullFileValues() {
 struct ChecksEditor : test::ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
-        checkWriter.checkOption1 = "Y";
+        checkWriter.printerPrepared = true;
     }
     // Runs the editor until its key script ends; false when it ended there.
     bool runEditor() {
@@ -68,7 +68,7 @@ TEST_F(ChecksEditor, CreatesTheDefaultFormatAndShowsItsGrid) {
     console->type("<Esc>");
     EXPECT_TRUE(runEditor());
     EXPECT_EQ(readFile("CHEKFORM.CFM"), quoted(defaultFileValues()));
-    EXPECT_EQ(checkWriter.checkOption1, "Y");  // nothing saved
+    EXPECT_TRUE(checkWriter.printerPrepared);  // nothing saved
 
     console->type("<Esc>");  // the form of the second visit, which finds the file
     EXPECT_TRUE(runEditor());
@@ -108,7 +108,7 @@ TEST_F(ChecksEditor, AcceptingBothPagesExtendsTheFileTo83Lines) {
     EXPECT_EQ(saved[80], "\"Y\"");
     EXPECT_EQ(saved[81], "\"33 \"");
     EXPECT_EQ(saved[82], "\"80 \"");
-    EXPECT_EQ(checkWriter.checkOption1, "N");  // the printer is prepared again at the next run
+    EXPECT_FALSE(checkWriter.printerPrepared);  // the printer is prepared again at the next run
 }
 
 TEST_F(ChecksEditor, SecondPageLoadsTheSavedSettingsAndKeepsLaterLines) {
@@ -143,7 +143,7 @@ TEST_F(ChecksEditor, EscOnTheSecondPageGoesBackAndKeepsItsLines) {
     const auto original = fullFileValues();
     ASSERT_EQ(saved.size(), 83u);
     for (std::size_t k = 67; k < 83; ++k) EXPECT_EQ(saved[k], "\"" + original[k] + "\"") << "line " << k + 1;
-    EXPECT_EQ(checkWriter.checkOption1, "Y");
+    EXPECT_TRUE(checkWriter.printerPrepared);
 }
 
 struct RangeCase {

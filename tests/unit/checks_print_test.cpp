@@ -58,7 +58,7 @@ struct ChecksPrint : test::ProgramFixture {
         unsetenv("QV7LPT1");
         setenv("QV7LPT1", "out.prn", 1);
         settings.printerDevice = "LPT1:";
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         run.format.grid = kDefaultGrid;
     }
     void TearDown() override {
@@ -199,7 +199,7 @@ TEST_F(ChecksPrint, FailingDestinationEndsTheRunUnmarked) {
     for (const char* destination : {"/nonexistent-dir/out.prn", "/dev/full"}) {
         writeData({encodeRecord(checkRecord(1, 10, "Payee"))});
         platform::closeFile(run.printer);
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         setenv("QV7LPT1", destination, 1);
         console->keys.clear();
         console->type("xy");  // the warning (if shown) and the error box
@@ -224,7 +224,7 @@ TEST_F(ChecksPrint, CommandDestinationGetsTheRunWhenTheFunctionEnds) {
 
     // A command that fails is reported when the function ends.
     setenv("QV7LPT1", "|cat > /dev/null; exit 3", 1);
-    checkWriter.checkOption1 = "N";
+    checkWriter.printerPrepared = false;
     noKeys(1);
     console->type("z");  // the error box
     EXPECT_TRUE(printRecord(3));
@@ -257,7 +257,7 @@ TEST_F(ChecksPrint, PdfDestinationMarksTheChecksOnceTheDocumentIsWritten) {
     writeData({encodeRecord(checkRecord(1, 10, "Alpha Payee")), encodeRecord(checkRecord(2, 20, "Beta Payee")),
                encodeRecord(checkRecord(3, 30, "Gamma Payee"))});
     setenv("QV7LPT1", "pdf:|false", 1);
-    checkWriter.checkOption1 = "N";
+    checkWriter.printerPrepared = false;
     noKeys(1);
     console->type("z");  // the error box
     EXPECT_TRUE(printRecord(5));

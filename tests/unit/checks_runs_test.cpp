@@ -52,7 +52,7 @@ struct ChecksRuns : test::ProgramFixture {
         ProgramFixture::SetUp();
         setenv("QV7LPT1", "out.prn", 1);
         settings.printerDevice = "LPT1:";
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         settings.subAccountCode = "\1";
         writeFile("CHEKFORM.CFM", formatFile());
         // Sub-accounts 1 and 2.
@@ -124,7 +124,7 @@ TEST_F(ChecksRuns, BatchPrintsEveryCheckOfTheRangeAndSelection) {
     for (const auto& c : cases) {
         writeData(kLedger);
         std::remove("out.prn");
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         settings.subAccountCode = "\1";
         console->keys.clear();
         console->type(c.keys);

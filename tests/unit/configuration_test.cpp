@@ -25,8 +25,8 @@ std::string configFile(const std::string& line1, const std::string& colours = kC
 
 struct ConfigurationTest : test::ProgramFixture {
     void configureWithProgramValues(int mode) {
-        configure(mode, settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
-                  settings.configItem6);
+        configure(static_cast<ConfigureMode>(mode), settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
+                  settings.siblingText);
     }
     // Whatever the file held, nothing read may be out of the range its users index by.
     static void expectUsableValues(const std::string& what) {
@@ -51,10 +51,10 @@ struct ConfigurationTest : test::ProgramFixture {
             << settings.printerDevice;
         EXPECT_LE(settings.printerDevice.size(), 258u);
         EXPECT_FALSE(settings.dateFormatText.empty());
-        EXPECT_NE(settings.configItem12, 0);
-        EXPECT_NE(settings.configItem13, 0);
+        EXPECT_NE(settings.siblingFirstNumber, 0);
+        EXPECT_NE(settings.siblingSecondNumber, 0);
         for (const std::string* text : {&settings.dataPath, &settings.systemPath, &settings.currency,
-                                        &settings.clockFlag, &settings.configItem6, &settings.dateFormatText})
+                                        &settings.clockFlag, &settings.siblingText, &settings.dateFormatText})
             EXPECT_LE(text->size(), 256u);
     }
 };
@@ -77,11 +77,11 @@ TEST_F(ConfigurationTest, ReadsEveryItemAndWritesItBackUnchanged) {
     EXPECT_EQ(settings.dateOrder, 1);
     EXPECT_EQ(settings.currency, "DM");
     EXPECT_EQ(settings.clockFlag, "N");
-    EXPECT_EQ(settings.configItem6, "Q");
+    EXPECT_EQ(settings.siblingText, "Q");
     EXPECT_EQ(settings.insertMode, 0);
     EXPECT_EQ(settings.moneyCharacter, 156);
-    EXPECT_EQ(settings.configItem12, -5);
-    EXPECT_EQ(settings.configItem13, 13);
+    EXPECT_EQ(settings.siblingFirstNumber, -5);
+    EXPECT_EQ(settings.siblingSecondNumber, 13);
     EXPECT_EQ(errors.errorLevel, 3);
     EXPECT_FALSE(dataFiles.files[1].isOpen());
 
@@ -138,8 +138,8 @@ TEST_F(ConfigurationTest, SubstitutionsForEmptyDateFormatAndZeroItems) {
     configureWithProgramValues(0);
     EXPECT_EQ(settings.dateFormatText, "[MM/DD/YY]");
     EXPECT_EQ(settings.dateOrder, 0);
-    EXPECT_EQ(settings.configItem12, 66);
-    EXPECT_EQ(settings.configItem13, 55);
+    EXPECT_EQ(settings.siblingFirstNumber, 66);
+    EXPECT_EQ(settings.siblingSecondNumber, 55);
     configureWithProgramValues(3);
     EXPECT_EQ(readFile("CONFIG.QV7"), configFile("\"\",\"\",\"1:\",1,1", kColours,
                                                  "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,66,55\r\n"));
@@ -243,12 +243,12 @@ TEST_F(ConfigurationTest, PathChangeWithoutFileKeepsPrinterAndItem6) {
     for (const Case& c : {Case{"PRN", "1:"}, Case{"LPT3:", "3:"}}) {
         std::filesystem::remove("CONFIG.QV7");
         settings.printerDevice = c.device;
-        settings.configItem6 = "N";
+        settings.siblingText = "N";
         settings.dataPath = "/new/";
         settings.activeAccount = 3;
         configureWithProgramValues(1);
         EXPECT_EQ(settings.printerDevice, c.device);
-        EXPECT_EQ(settings.configItem6, "N");
+        EXPECT_EQ(settings.siblingText, "N");
         EXPECT_EQ(readFile("CONFIG.QV7"),
                   configFile("\"\",\"\",\"" + c.port + "\",0,1", kColours,
                              "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"/new/\",\"\",3,0,66,55\r\n"));
@@ -324,7 +324,7 @@ TEST_F(ConfigurationTest, TextsThatWouldBreakTheFileAreCleaned) {
     configureWithProgramValues(0);
     EXPECT_EQ(settings.dataPath, "/ab,c/");
     EXPECT_EQ(settings.currency, "");
-    EXPECT_EQ(settings.configItem13, 55);
+    EXPECT_EQ(settings.siblingSecondNumber, 55);
     EXPECT_EQ(settings.screenMode, "F");
     EXPECT_EQ(settings.colourTable, Settings{}.colourTable) << "items stayed in place";
 }
@@ -397,8 +397,8 @@ TEST_F(ConfigurationTest, HugeNumbersArePinnedNotWrapped) {
                                        "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"\",\"\",0,0,"
                                        "99999999999999999999,-1E30\r\n"));
     configureWithProgramValues(0);
-    EXPECT_EQ(settings.configItem12, 32767);
-    EXPECT_EQ(settings.configItem13, -32768);
+    EXPECT_EQ(settings.siblingFirstNumber, 32767);
+    EXPECT_EQ(settings.siblingSecondNumber, -32768);
 }
 
 TEST_F(ConfigurationTest, FailedWriteWritesNothingAndReportsNothing) {

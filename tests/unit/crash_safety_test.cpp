@@ -34,7 +34,7 @@ struct CrashSafety : test::ProgramFixture {
     // The path change's write (mode 1) with this data path.
     static std::string writeWithDataPath(const std::string& path) {
         settings.dataPath = path;
-        configure(1, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        configure(ConfigureMode::WriteTemporaryPaths, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
         return readFile("CONFIG.QV7");
     }
 };

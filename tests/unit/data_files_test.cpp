@@ -45,9 +45,7 @@ std::string startFile(std::initializer_list<std::string> records) {
 struct DataFiles : test::ProgramFixture {
     int readStart(const std::string& image, int subAccount = 1) {
         writeFile("7INITC1.DAT", std::string(64 * (subAccount - 1), '\0') + image);
-        int month = 0;
-        accessStartRecord(month, 1, subAccount);
-        return month;
+        return accessStartRecord(StartAccess::Read, true, subAccount);
     }
 };
 
@@ -87,6 +85,22 @@ TEST_F(DataFiles, AccountNumberPicksTheFileInTheDataPath) {
         std::filesystem::remove(std::string("d/") + c.name);
     }
     EXPECT_EQ(settings.accountNumberText, "16");
+}
+
+TEST_F(DataFiles, TheNameOfADataFileChangesNoSetting) {
+    struct Case {
+        int account;
+        const char* name;
+        const char* numberText;
+    };
+    const Case cases[] = {{1, "7CHECK1", "1"},   {16, "7CHECK16", "16"}, {17, "7CHECK1", "1"},
+                          {-3, "7UNPDB3", "3"},  {-20, "7UNPDB4", "4"},  {0, "7INVEST", "0"}};
+    for (const auto& c : cases) {
+        settings.accountNumberText = "9";
+        EXPECT_EQ(dataFileName(c.account), c.name) << c.account;
+        EXPECT_EQ(accountNumberText(c.account), c.numberText) << c.account;
+        EXPECT_EQ(settings.accountNumberText, "9") << c.account;
+    }
 }
 
 TEST_F(DataFiles, AFailedOpenKeepsNextRecordAndLowersTheErrorLevel) {
@@ -155,8 +169,7 @@ TEST_F(DataFiles, StartRecordsBeyondTheEndOrFullOfFFReadAsEmpty) {
     dataFiles.balance = 7;
     dataFiles.balanceDate = "01/01/90";
     writeFile("7INITC1.DAT", startImage(5, 9, 9, "02/02/90"));
-    int month = 0;
-    accessStartRecord(month, 1, 3);
+    int month = accessStartRecord(StartAccess::Read, true, 3);
     EXPECT_EQ(dataFiles.balance, 0);
     EXPECT_EQ(dataFiles.lastCheckNumber, 0);
     EXPECT_EQ(dataFiles.warningLevel, 0);
@@ -164,7 +177,7 @@ TEST_F(DataFiles, StartRecordsBeyondTheEndOrFullOfFFReadAsEmpty) {
     EXPECT_EQ(month, 0);
 
     dataFiles.balance = 7;
-    accessStartRecord(month, 1, 0);  // no sub-account 0: empty, without a message
+    accessStartRecord(StartAccess::Read, true, 0);  // no sub-account 0: empty, without a message
     EXPECT_EQ(dataFiles.balance, 0);
     EXPECT_TRUE(console->tones.empty());
 
@@ -190,8 +203,7 @@ TEST_F(DataFiles, StartRecordWriteKeepsTheWorkingRecordAndItsBytes) {
     dataFiles.warningLevel = -100;
     dataFiles.balanceDate = "06/30/91";
     settings.accountNumberText = "2";
-    int write = 1;
-    accessStartRecord(write, 1, 2);
+    accessStartRecord(StartAccess::Write, true, 2);
     EXPECT_EQ(dataFiles.workRecord, work);
 
     const std::string file = readFile("7INITC2.DAT");
@@ -210,8 +222,7 @@ TEST_F(DataFiles, StartRecordWriteKeepsTheWorkingRecordAndItsBytes) {
 
     dataFiles.balance = 0;
     dataFiles.balanceDate.clear();
-    int read = 0;
-    accessStartRecord(read, 1, 2);
+    const int read = accessStartRecord(StartAccess::Read, true, 2);
     EXPECT_EQ(read, 6);
     EXPECT_EQ(dataFiles.balance, -250.5);
     EXPECT_EQ(dataFiles.lastCheckNumber, 1500.0f);
@@ -222,8 +233,7 @@ TEST_F(DataFiles, StartRecordWriteKeepsTheWorkingRecordAndItsBytes) {
 TEST_F(DataFiles, InvestmentStartFileIgnoresTheAccountText) {
     settings.accountNumberText = "5";
     writeFile("7INITI.DAT", startImage(12.5, 0, 0, "04/04/92"));
-    int month = 0;
-    accessStartRecord(month, 0, 1);
+    const int month = accessStartRecord(StartAccess::Read, false, 1);
     EXPECT_EQ(dataFiles.balance, 12.5);
     EXPECT_EQ(month, 4);
 }

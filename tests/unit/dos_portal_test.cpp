@@ -117,12 +117,12 @@ TEST_F(DosPortalTest, DataPathChangeWritesTheTemporaryPathAndReadsTheAccounts) {
     writeFile("new/ACCOUNT.QV7", "\"Household\",\"Business\"\r\n");
     writeFile("CONFIG.QV7", "\"\",\"sys/\",\"2:\",1,4\r\n" + kColours +
                                 "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"Q\",1,\"\",\"\",0,0,66,55\r\n");
-    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     ASSERT_EQ(settings.printerDevice, "LPT2:");
     toolkit.contextLabel = "Household checking  ";
     // The file's printer device and item 6 are taken again.
     settings.printerDevice = "PRN";
-    settings.configItem6 = "N";
+    settings.siblingText = "N";
 
     ASSERT_TRUE(run('D', "new<Enter>")) << "no key prompt after a path change";
     EXPECT_EQ(settings.dataPath, "new/");
@@ -132,7 +132,7 @@ TEST_F(DosPortalTest, DataPathChangeWritesTheTemporaryPathAndReadsTheAccounts) {
     EXPECT_EQ(nameFiles.accountNames[2], "Business");
     EXPECT_EQ(toolkit.contextLabel, toolkit.programLabel);
     EXPECT_EQ(settings.printerDevice, "LPT2:");
-    EXPECT_EQ(settings.configItem6, "Q");
+    EXPECT_EQ(settings.siblingText, "Q");
 }
 
 // With no file, the path change hands the configuration no printer device
@@ -143,7 +143,7 @@ TEST_F(DosPortalTest, PathChangeWithoutConfigurationWritesNoPortAndNoItem6) {
         fs::remove("CONFIG.QV7");
         resetProgramState();
         settings.printerDevice = "LPT3:";
-        settings.configItem6 = "N";
+        settings.siblingText = "N";
         ASSERT_TRUE(run(letter, "progs<Enter>")) << letter;
         EXPECT_EQ(letter == 'P' ? settings.systemPath : settings.dataPath, "progs/") << letter;
         const std::string text = readFile("CONFIG.QV7");
@@ -153,12 +153,12 @@ TEST_F(DosPortalTest, PathChangeWithoutConfigurationWritesNoPortAndNoItem6) {
                                       : "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"\",1,\"progs/\",\"\",1,0,66,55\r\n")
             << letter;
         EXPECT_EQ(settings.printerDevice, "LPT3:") << letter;
-        EXPECT_EQ(settings.configItem6, "N") << letter;
+        EXPECT_EQ(settings.siblingText, "N") << letter;
 
         resetProgramState();
-        configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
         EXPECT_EQ(settings.printerDevice, "LPT") << letter;
-        EXPECT_EQ(settings.configItem6, "") << letter;
+        EXPECT_EQ(settings.siblingText, "") << letter;
     }
 }
 

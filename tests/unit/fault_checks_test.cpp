@@ -65,7 +65,7 @@ struct FaultChecks : test::ProgramFixture {
         watch = &test::installWatchingConsole();
         console = watch;
         settings.printerDevice = "LPT1:";
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         settings.subAccountCode = "\1";
         settings.systemPath = "programs/";
         writeFile("CHEKFORM.CFM", formatFile());
@@ -123,7 +123,7 @@ TEST_F(FaultChecks, PrinterThroughALinkToAFullDevice) {
 TEST_F(FaultChecks, PrinterCommandThatEndsWithoutTakingTheRun) {
     for (const char* command : {"|true", "|exit 0", "|sleep 0.2"}) {
         writeFile("7CHECK1.DAT", ledger());
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         watch->boxes.clear();
         setenv("QV7LPT1", command, 1);
         batchKeys(3);
@@ -133,7 +133,7 @@ TEST_F(FaultChecks, PrinterCommandThatEndsWithoutTakingTheRun) {
     }
     // A command that reads its input prints, and the checks are marked.
     writeFile("7CHECK1.DAT", ledger());
-    checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+    checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
     setenv("QV7LPT1", "|cat > piped.prn", 1);
     batchKeys(3);
     EXPECT_EQ(runBatch(), "form");
@@ -167,7 +167,7 @@ TEST_F(FaultChecks, PrinterCommandFailureShowsWhatItSaidAndMarksNothing) {
     for (const auto& c : cases) {
         const std::string what = c.command + " " + c.action;
         writeFile("7CHECK1.DAT", ledger());
-        checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+        checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
         watch->boxes.clear();
         watch->wholeBoxes.clear();
         setenv("QV7LPT1", c.command.c_str(), 1);
@@ -227,7 +227,7 @@ TEST_F(FaultChecks, PrinterCommandJobsEndWithEachPrintAction) {
     // the third check with 1.
     fs::remove("piped.prn");
     writeFile("7CHECK1.DAT", ledger());
-    checkWriter.checkOption1 = checkWriter.checkOption2 = "N";
+    checkWriter.printerPrepared = checkWriter.alignmentPromptShown = false;
     watch->boxes.clear();
     watch->wholeBoxes.clear();
     console->keys.clear();

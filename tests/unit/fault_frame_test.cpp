@@ -43,7 +43,7 @@ struct FaultFrame : test::ProgramFixture {
         platform::setCommandRunner([](const std::string&, const std::string&) { return 0; });
         fs::create_directories("new");
         writeFile("CONFIG.QV7", kConfiguration);
-        configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     }
     void TearDown() override {
         platform::failWriteAfter(0);
@@ -54,7 +54,7 @@ struct FaultFrame : test::ProgramFixture {
     int quit() {
         try {
             quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
-                        settings.configItem6);
+                        settings.siblingText);
         } catch (const platform::ProgramEnded& end) {
             return end.exitCode;
         }
@@ -112,8 +112,8 @@ TEST_F(FaultFrame, OwnFilesFarTooLargeAreBadFiles) {
     };
     const Case cases[] = {
         {"CONFIG.QV7",
-         [] { configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
-                        settings.configItem6); },
+         [] { configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount,
+                        settings.siblingText); },
          invalid, [] { return settings.systemPath.empty() && settings.printerDevice == "PRN"; }},
         {"ACCOUNT.QV7", [] { readAccounts(1, 1); }, invalid,
          [] { return nameFiles.accountNames[1] == "Checking Account 1"; }},

@@ -160,14 +160,14 @@ TEST_F(PlatformFiles, OverlongLinesAreCutAndMemoryStaysBounded) {
     std::string text;
     ASSERT_EQ(readLine(f, text), 0);
     EXPECT_EQ(text, std::string(65536, 'A'));
-    EXPECT_LE(f.readBuffer.capacity(), 256u * 1024);
+    EXPECT_LE(f.input.buffer.capacity(), 256u * 1024);
     ASSERT_EQ(readItem(f, text), 0);
     EXPECT_EQ(text, std::string(65536, 'B'));
     ASSERT_EQ(readItem(f, text), 0);
     EXPECT_EQ(text, "after");
     ASSERT_EQ(readLine(f, text), 0);
     EXPECT_EQ(text, "end");
-    EXPECT_LE(f.readBuffer.capacity(), 256u * 1024);
+    EXPECT_LE(f.input.buffer.capacity(), 256u * 1024);
     EXPECT_TRUE(endOfFile(f));
     closeFile(f);
 }
@@ -282,7 +282,7 @@ TEST_F(PlatformFiles, LocksOfAnotherProgram) {
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(lockFile(file, Lock::Exclusive), 0);
     EXPECT_TRUE(fs::exists(missing));
-    EXPECT_TRUE(file.createdHere);
+    EXPECT_TRUE(file.records.createdHere);
     {
         test::LockedByAnotherProgram other(missing, false);
         EXPECT_FALSE(other.holds()) << "the lock stands while the file is open";
@@ -525,7 +525,7 @@ TEST_F(PlatformFiles, DeleteExistsAndListing) {
 TEST_F(PlatformFiles, ScreenDeviceWritesAtTheCursorAndScrolls) {
     File scrn;
     ASSERT_EQ(openFile(scrn, "scrn:", OpenMode::Output), 0);
-    EXPECT_TRUE(scrn.isScreen);
+    EXPECT_TRUE(scrn.kind == FileKind::Screen);
     screenBuffer().cursorRow = 24;
     screenBuffer().cursorColumn = 5;
     ASSERT_EQ(writeText(scrn, "AB\r\nCD\r\n"), 0);
@@ -607,7 +607,7 @@ TEST_F(PlatformFiles, APrinterCommandThatNeverEndsCanBeStopped) {
         File p;
         ASSERT_EQ(openFile(p, "PRN", OpenMode::Output), 0) << c.what;
         int asked = 0;
-        p.keepWaiting = [&] { return ++asked < 3; };
+        p.command.keepWaiting = [&] { return ++asked < 3; };
         const int written = writeText(p, std::string(c.sent, 'x'));
         EXPECT_EQ(closeFile(p), kStopped) << c.what;
         EXPECT_EQ(written == kStopped, c.sent > 64 * 1024) << c.what << ": stopped in the write";

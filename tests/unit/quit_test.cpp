@@ -23,7 +23,7 @@ const std::string kColours = "15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\
 
 struct QuitTest : test::ProgramFixture {
     void quit() {
-        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+        quitProgram(settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     }
     void openAll() {
         ASSERT_TRUE(openEveryFileNumber());
@@ -37,7 +37,7 @@ TEST_F(QuitTest, DeletesScratchFilesRewritesConfigurationAndEnds) {
     for (const char* f : {"tmp/SORT.DAT", "tmp/ERASE.ME", "sys/ERASE.ME", "data/SORT.DAT", "KEEP.DAT"}) writeFile(f, "x");
     writeFile("CONFIG.QV7", "\"data/\",\"sys/\",\"2:\",1,1\r\n" + kColours +
                                 "\"F\",\"[MM/DD/YY]\",0,\"$\",\"Y\",\"N\",1,\"tmp/\",\"\",3,0,0,0\r\n");
-    configure(0, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.configItem6);
+    configure(ConfigureMode::Read, settings.printerDevice, settings.activeAccount, settings.activeSubAccount, settings.siblingText);
     ASSERT_EQ(settings.dataPath, "tmp/");
     openAll();
     PutText("something", 5, 5, 0, 1);

@@ -10,6 +10,8 @@
 #include "common/error_traps.h"
 #include "common/settings.h"
 #include "frame/handoff.h"
+#include "graph/chart_output.h"
+#include "graph/graph_work.h"
 #include "platform/system.h"
 #include "screen/form_engine.h"
 #include "screen/toolkit.h"
@@ -105,6 +107,28 @@ TEST_F(StartupTest, Qv7GivesPendingCodeAndScreenMode) {
     }
 }
 
+// What a graph or a form leaves behind goes with the rest of the program
+// state: the graph index and tables, the chart channel and its file, the
+// pop-ups of the function keys.
+TEST_F(StartupTest, TheResetTakesTheGraphWorkTheChartChannelAndThePopups) {
+    graphWork().index.dateKey.assign(5, 1.0f);
+    graphWork().values[dataSeries(1)][0] = 7;
+    graphWork().frame.lastBucket = 5;
+    ChartChannel& channel = chartChannel();
+    ASSERT_EQ(platform::openFile(channel.file, "CHART.QVG", platform::OpenMode::Output), 0);
+    channel.open = true;
+    channel.pending = "left";
+    formPopups().help = [] {};
+    resetProgramState();
+    EXPECT_TRUE(graphWork().index.dateKey.empty());
+    EXPECT_EQ(graphWork().values[dataSeries(1)][0], 0.0f);
+    EXPECT_EQ(graphWork().frame.lastBucket, GraphFrame{}.lastBucket);
+    EXPECT_FALSE(chartChannel().file.isOpen());
+    EXPECT_FALSE(chartChannel().open);
+    EXPECT_TRUE(chartChannel().pending.empty());
+    EXPECT_EQ(formPopups().help, nullptr);
+}
+
 TEST_F(StartupTest, ConfigurationScreenModeWinsOverQv7) {
     writeFile("CONFIG.QV7",
               "\"\",\"\",\"2:\",3,2\r\n15\r\n1\r\n14\r\n4\r\n7\r\n5\r\n9\r\n7\r\n15\r\n0\r\n4\r\n"
@@ -158,6 +182,50 @@ TEST_F(StartupTest, RunFormStartsInSecondFieldAfterAnEightColumnField) {
     EXPECT_EQ(form.fieldCount, 1);
     EXPECT_EQ(form.fieldRow[1], 25);
     EXPECT_EQ(form.fieldFirst[1], 57);
+}
+
+// A form whose first field is eight columns wide (the macro name of the
+// graph set-ups) starts in its second field, unless the start field is 999;
+// every other form starts in its first.
+TEST_F(StartupTest, RunFormStartsInTheSecondFieldOnlyAfterAnEightColumnFirstField) {
+    struct Case {
+        const char* what;
+        FieldTable table;
+        int startFieldBefore;
+        int start;
+    };
+    const Case cases[] = {
+        {"checking graph", FieldTable::CheckingGraph, 1, 2},
+        {"investment graph", FieldTable::InvestmentGraph, 1, 2},
+        {"checking graph, start field 999", FieldTable::CheckingGraph, 999, 1},
+        {"investment graph, start field 999", FieldTable::InvestmentGraph, 999, 1},
+        {"graph display, one column", FieldTable::GraphDisplay, 1, 1},
+        {"transfer, sixteen columns", FieldTable::Transfer, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadFieldTable(c.table);
+        const int width = form.fieldLast[1] - form.fieldFirst[1] + 1;
+        ASSERT_EQ(width == 8, c.table == FieldTable::CheckingGraph || c.table == FieldTable::InvestmentGraph);
+
+        // The start field is the one drawn in the cursor's colours when the
+        // form first waits for a key.
+        platform::screenBuffer().cells.fill(platform::Cell{});
+        form.startField = c.startFieldBefore;
+        EXPECT_THROW(runForm(c.table), platform::KeyScriptEnded);
+        const auto attribute = [](int k) {
+            return platform::screenBuffer().at(form.fieldRow[k], form.fieldFirst[k]).attr;
+        };
+        EXPECT_EQ(attribute(c.start), rawAttribute(0, 7));
+        if (form.fieldCount > 1) {
+            EXPECT_NE(attribute(c.start == 1 ? 2 : 1), rawAttribute(0, 7));
+        }
+
+        form.startField = c.startFieldBefore;
+        console->type("<Esc>");
+        runForm(c.table);
+        EXPECT_EQ(form.startField, c.start);
+    }
 }
 
 // Whatever escapes the program ends it the one way out: the terminal
