@@ -26,13 +26,13 @@ ALL_BUT_RESIZE=1,2,3,4,5,6,7,9,11,13,14,18,19,20,21,GetSelection,SetSelection,Se
 
 # Starts the program in a new 80 x 24 xterm; its process id lands in
 # $WORK/program.pid, its exit status in exit-status and the window's size
-# before and after it in size-before and size-after.
+# before it in size-before.
 start_xterm() {
     [ -n "$XTERM_PID" ] && kill "$XTERM_PID" 2>/dev/null
-    rm -f "$WORK/program.pid" "$WORK/exit-status" "$WORK/size-before" "$WORK/size-after"
+    rm -f "$WORK/program.pid" "$WORK/exit-status" "$WORK/size-before"
     xterm -geometry 80x24 -xrm "XTerm*disallowedWindowOps: $ALL_BUT_RESIZE" -e sh -c "cd '$WORK' && stty size > size-before
         sh -c 'echo \$\$ > program.pid; QV7=F589 exec ./UTILQV7.OVL'; echo \$? > exit-status
-        stty size > size-after; sleep 60" 2>>"$WORK/xterm.log" &
+        sleep 60" 2>>"$WORK/xterm.log" &
     XTERM_PID=$!
     for i in $(seq 1 100); do [ -s "$WORK/program.pid" ] && break; sleep 0.1; done
     [ -s "$WORK/program.pid" ] || fail "xterm did not start the program: $(cat "$WORK/xterm.log")"
@@ -59,11 +59,13 @@ wait_program() {
     fail "$1 did not start: $(readlink "/proc/$PROGRAM/exe")"
 }
 
+# The terminal takes the program's last request after the program has
+# ended, so the size is waited for rather than read once.
 ended_at() {
     local status="$1" size="$2" i
-    for i in $(seq 1 50); do [ -s "$WORK/size-after" ] && break; sleep 0.1; done
+    for i in $(seq 1 50); do [ -s "$WORK/exit-status" ] && break; sleep 0.1; done
     [ "$(cat "$WORK/exit-status" 2>/dev/null)" = "$status" ] || fail "exit status $(cat "$WORK/exit-status" 2>/dev/null), not $status"
-    [ "$(cat "$WORK/size-after")" = "$size" ] || fail "after the program the window is $(cat "$WORK/size-after"), not $size"
+    wait_size "$size"
 }
 
 # A quit that saves.
