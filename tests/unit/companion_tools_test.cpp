@@ -166,7 +166,7 @@ TEST_F(CompanionTools, DemoInvestmentsAtTheValueOfTheGraph) {
     for (int b = 0; b < 38; b += 3) {
         const int month = 12 * 26 + 3 - b;  // of bucket b, 12 x year + month
         const int next = month + 1;
-        char end[16];
+        char end[32];  // room for any int the compiler must allow for
         std::snprintf(end, sizeof end, "%04d-%02d-01", 2000 + (next - 1) / 12, (next - 1) % 12 + 1);
         const std::string out =
             test::outputOf("ledger -f " + journal + " balance -V --flat --no-total --end " + end + " assets:investments");
