@@ -68,7 +68,6 @@ struct FaultGraph : test::ProgramFixture {
         settings.printerDevice = "LPT1:";
         settings.activeAccount = 1;
         settings.accountNumberText = "1";
-        releaseGraphIndex();
         data = test::dataImage({{'C', 3, 10, 91, 45}, {'D', 4, 1, 91, 100}});
         writeFile("7CHECK1.DAT", data);
     }

@@ -92,7 +92,6 @@ struct ChartFixture : test::ProgramFixture {
     void SetUp() override {
         test::ProgramFixture::SetUp();
         console->clock = {1991, 3, 15, 10, 0, 0};
-        releaseGraphIndex();
     }
     static GraphDate date(int m, int d, int y) { return {m, d, y}; }
 };

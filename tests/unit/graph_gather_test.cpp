@@ -24,7 +24,6 @@ struct GatherFixture : test::ProgramFixture {
     void SetUp() override {
         test::ProgramFixture::SetUp();
         console->clock = {1991, 6, 15, 10, 0, 0};
-        releaseGraphIndex();
     }
     // Writes the data file of the request's account, opens it and gathers.
     bool gather(const GraphRequest& r, const std::vector<Rec>& records) {

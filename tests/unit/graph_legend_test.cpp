@@ -18,7 +18,6 @@ struct LegendFixture : test::ProgramFixture {
     void SetUp() override {
         test::ProgramFixture::SetUp();
         console->clock = {1991, 6, 15, 10, 0, 0};
-        releaseGraphIndex();
         // Twelve purchase groups; the twelfth is record 14.
         std::vector<std::string> names;
         for (int i = 1; i <= 12; ++i) names.push_back("Group " + std::to_string(i));

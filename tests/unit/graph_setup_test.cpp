@@ -27,7 +27,6 @@ struct SetupFixture : test::ProgramFixture {
         test::ProgramFixture::SetUp();
         console->clock = {1991, 6, 15, 10, 0, 0};
         settings.subAccountCode = std::string(1, '\1');
-        releaseGraphIndex();
     }
     void TearDown() override {
         platform::setCommandRunner(nullptr);
