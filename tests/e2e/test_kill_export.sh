@@ -47,8 +47,12 @@ mv "$WORK/OUT.TXT" "$WORK/whole"
 echo "the writing of a whole export: $duration ms"
 
 listing() { ls -A "$WORK" | grep -vxE 'UTILQV7.OVL|QUORVALE.EXE|SETUPQV7.OVL|quorvale-pdf|QUORVALE.HLP|CONFIG.QV7|IN.TXT|7CHECK1.DAT|7INITC1.DAT|older|whole|exit-status' || true; }
+# The window between the first block and the whole file is a few
+# milliseconds, about what the kill itself takes to arrive, so the rounds go
+# on (up to 30) until one has landed inside it.
 older=0
-for round in 1 2 3 4 5 6; do
+for round in $(seq 1 30); do
+    [ $round -gt 6 ] && [ $older -gt 0 ] && break
     cp "$WORK/older" "$WORK/OUT.TXT"
     start_export
     kill_during $((2 * duration)) "written:$FIRST_BLOCK"
