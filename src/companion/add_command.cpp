@@ -16,7 +16,6 @@ namespace qv::companion {
 
 namespace {
 
-constexpr long kFirstDataRecord = 3;
 
 struct AddArguments {
     int account = 0;

@@ -42,7 +42,6 @@ namespace {
 
 // A data file is read in blocks of this many records (64 KiB).
 constexpr long kBlockRecords = 1024;
-constexpr int kFirstDataRecord = 3;
 constexpr int kMaxStartRecords = 255;
 
 // A text of the files as UTF-8: control bytes become blanks (their display

@@ -9,6 +9,7 @@
 #include "data/data_files.h"
 #include "data/dates.h"
 #include "data/name_files.h"
+#include "data/record.h"
 #include "data/record_kinds.h"
 #include "platform/glyphs.h"
 #include "statement/csv_reader.h"
@@ -19,7 +20,6 @@ namespace qv::companion {
 
 namespace {
 
-constexpr long kFirstDataRecord = 3;
 
 struct ImportArguments {
     int account = -1;

@@ -35,7 +35,6 @@ constexpr int kLocationReadStart = 2105;
 constexpr int kLocationReadData = 2106;
 constexpr int kLocationWriteData = 2107;
 
-constexpr int kFirstDataRecord = 3;
 constexpr double kBalanceCeiling = 99999999.99;
 
 const std::string kBlankDate(8, ' ');

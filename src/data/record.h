@@ -11,6 +11,8 @@ namespace qv {
 
 constexpr int kRecordLength = 64;
 constexpr int kPayeeLength = 25;
+// Records 1 and 2 of a data file are reserved; its records begin at 3.
+constexpr int kFirstDataRecord = 3;
 
 // The largest values a record holds: an amount (negative only for an
 // opening balance, kind "O", down to minus the same), a share quantity of

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
+#include "data/record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kPathColumn = 38;
 constexpr std::size_t kPathWidth = 42;  // columns 38-79
-constexpr int kFirstDataRecord = 3;
 constexpr int kGroupListTop = 13;       // the list fills rows 12-23 inside the box
 constexpr char kExtendedKey = 0;
 constexpr char kF3Scan = 61;

@@ -9,6 +9,7 @@
 #include "common/numbers.h"
 #include "common/settings.h"
 #include "data/data_files.h"
+#include "data/record.h"
 #include "data/record_kinds.h"
 #include "exchange/exchange_layout.h"
 #include "platform/console.h"
@@ -22,7 +23,6 @@ constexpr int kLocationReadImport = 4201;
 constexpr int kLocationLockReceiving = 4202;
 constexpr int kLocationStoreImport = 4203;
 
-constexpr int kFirstDataRecord = 3;
 
 constexpr char kEndOfFileMark = 26;
 

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "data/data_files.h"
 #include "data/name_files.h"
+#include "data/record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "statement/ofx_reader.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kLocationLockStatement = 4204;
 constexpr int kLocationStoreStatement = 4205;
 constexpr int kLocationStoreNames = 4206;
-constexpr long kFirstDataRecord = 3;
 
 const char* const kNoStatement = "BAD FILE NAME";
 const char* const kWrongFile = "MISMATCHED FILES";

@@ -17,7 +17,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kFirstDataRecord = 3;
 constexpr long kCountShown = 256;
 // The index is read in blocks of this many records (64 KiB), so that the
 // index itself is most of the memory the first graph takes.
