@@ -125,15 +125,21 @@ struct FloorRun {
     std::string output;
 };
 
+// The argv of an exec: pointers into `words`, which must outlive them.
+inline std::vector<char*> execArguments(std::vector<std::string>& words) {
+    std::vector<char*> args;
+    for (auto& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    return args;
+}
+
 // `input`, when given, is its standard input.
 inline FloorRun runFloor(const std::vector<std::string>& argv, const fs::path& input = {}) {
     FloorRun run;
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return run;
     std::vector<std::string> words = argv;
-    std::vector<char*> args;
-    for (auto& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
+    std::vector<char*> args = execArguments(words);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (!input.empty()) {

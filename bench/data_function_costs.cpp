@@ -103,9 +103,7 @@ Program start(const fs::path& program, const fs::path& directory, const std::str
     size.ws_col = 80;
     std::vector<std::string> words = prefix;
     words.push_back(program.string());
-    std::vector<char*> args;
-    for (auto& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
+    std::vector<char*> args = bench::execArguments(words);
     p.pid = ::forkpty(&p.master, nullptr, nullptr, &size);
     if (p.pid == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(126);

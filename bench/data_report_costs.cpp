@@ -70,9 +70,7 @@ void writeDirectory(const fs::path& d, long records) {
 // copy of this process that it was forked from.
 long peakOfRun(const std::vector<std::string>& argv) {
     std::vector<std::string> words = argv;
-    std::vector<char*> args;
-    for (auto& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
+    std::vector<char*> args = bench::execArguments(words);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);

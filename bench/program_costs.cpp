@@ -57,10 +57,8 @@ Child start(const std::vector<std::string>& argv, const fs::path& directory) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    std::vector<char*> args;
     std::vector<std::string> words = argv;
-    for (auto& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
+    std::vector<char*> args = bench::execArguments(words);
     child.pid = ::forkpty(&child.master, nullptr, nullptr, &size);
     if (child.pid == 0) {
         if (::chdir(directory.c_str()) != 0) ::_exit(126);

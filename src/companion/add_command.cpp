@@ -16,7 +16,6 @@ namespace qv::companion {
 
 namespace {
 
-
 struct AddArguments {
     int account = 0;
     int sub = 1;
@@ -28,11 +27,6 @@ struct AddArguments {
     long check = 0;  // 0: the next one
     std::string dir;
 };
-
-int problem(std::ostream& err, const std::string& text, int status = 2) {
-    err << "quorvale-data: " << text << "\n";
-    return status;
-}
 
 bool isNumber(const std::string& text) {
     return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });

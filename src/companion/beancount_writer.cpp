@@ -89,25 +89,15 @@ const std::string& BeancountWriter::account(int number) {
     return name;
 }
 
-void BeancountWriter::note(const std::string& line) {
-    text << "; " << line << "\n\n";
-    text.entryDone();
-}
+void BeancountWriter::note(const std::string& line) { writeNote(text, line); }
 
-void BeancountWriter::fault(const Fault& f) {
-    if (!f.leftOut) return;
-    tellLeftOut(err, f);
-    note(f.where + ": " + f.what + ", left out");
-}
+void BeancountWriter::fault(const Fault& f) { writeLeftOut(text, err, f); }
 
 void BeancountWriter::transaction(const Transaction& t) {
     bool opened = false;
     for (const Posting& p : t.postings) {
-        if (p.commodity != kMoney && (commoditiesDeclared.size() <= static_cast<std::size_t>(p.commodity) ||
-                                      !commoditiesDeclared[static_cast<std::size_t>(p.commodity)])) {
-            if (commoditiesDeclared.size() <= static_cast<std::size_t>(p.commodity))
-                commoditiesDeclared.resize(static_cast<std::size_t>(p.commodity) + 1);
-            commoditiesDeclared[static_cast<std::size_t>(p.commodity)] = true;
+        if (p.commodity != kMoney && !isDeclared(commoditiesDeclared, p.commodity)) {
+            declare(commoditiesDeclared, p.commodity);
             text << kOpenDate << " commodity " << chart.commodities[static_cast<std::size_t>(p.commodity)] << "\n";
             opened = true;
         }
@@ -151,10 +141,9 @@ void BeancountWriter::transaction(const Transaction& t) {
 
 void BeancountWriter::price(const Price& p) {
     const std::size_t c = static_cast<std::size_t>(p.commodity);
-    if (commoditiesDeclared.size() <= c) commoditiesDeclared.resize(c + 1);
-    if (!commoditiesDeclared[c]) {
+    if (!isDeclared(commoditiesDeclared, p.commodity)) {
         text << kOpenDate << " commodity " << chart.commodities[c] << "\n\n";
-        commoditiesDeclared[c] = true;
+        declare(commoditiesDeclared, p.commodity);
     }
     std::string& s = text.text;
     appendIsoDate(s, p.date);

@@ -13,6 +13,11 @@ std::string directoryPrefix(const std::string& dir) {
     return dir.empty() || dir.back() == '/' ? dir : dir + "/";
 }
 
+int problem(std::ostream& err, const std::string& text, int status) {
+    err << "quorvale-data: " << text << "\n";
+    return status;
+}
+
 void finishMoveBeforeWriting(const std::string& dataPath, std::ostream& err) {
     const std::string said = finishInterruptedMove(dataPath).said;
     if (!said.empty()) err << "quorvale-data: " << said << "\n";

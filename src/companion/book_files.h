@@ -19,6 +19,10 @@ std::string directoryPrefix(const std::string& dir);
 bool storedNameOf(const std::string& utf8, std::size_t width, std::string& stored);
 bool typedCents(const std::string& text, long long& cents);
 
+// One line of a fault on err; returns the exit status it gives (2: a usage
+// fault, 1: one of the data).
+int problem(std::ostream& err, const std::string& text, int status = 2);
+
 // A move out of a data file that a kill or a power cut left half done is
 // finished before anything is appended to it, as the reports do before
 // reading it; what was done is said on err.

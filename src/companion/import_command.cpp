@@ -20,7 +20,6 @@ namespace qv::companion {
 
 namespace {
 
-
 struct ImportArguments {
     int account = -1;
     int sub = 1;
@@ -30,11 +29,6 @@ struct ImportArguments {
     std::string file;
     std::string dir;
 };
-
-int problem(std::ostream& err, const std::string& text, int status = 2) {
-    err << "quorvale-data: " << text << "\n";
-    return status;
-}
 
 bool numberArgument(const std::string& text, int low, int high, int& value) {
     char* end = nullptr;

@@ -24,6 +24,10 @@ void appendText(std::string& s, std::string_view text) {
     if (text.find(';') != std::string_view::npos) std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), ';', ',');
 }
 
+}  // namespace
+
+void tellLeftOut(std::ostream& err, const Fault& f) { err << "quorvale-data: " << f.where << ": " << f.what << ", left out\n"; }
+
 void declare(std::vector<bool>& declared, int number) {
     if (declared.size() <= static_cast<std::size_t>(number)) declared.resize(static_cast<std::size_t>(number) + 1);
     declared[static_cast<std::size_t>(number)] = true;
@@ -33,9 +37,16 @@ bool isDeclared(const std::vector<bool>& declared, int number) {
     return static_cast<std::size_t>(number) < declared.size() && declared[static_cast<std::size_t>(number)];
 }
 
-}  // namespace
+void writeNote(TextOutput& text, const std::string& line) {
+    text << "; " << line << "\n\n";
+    text.entryDone();
+}
 
-void tellLeftOut(std::ostream& err, const Fault& f) { err << "quorvale-data: " << f.where << ": " << f.what << ", left out\n"; }
+void writeLeftOut(TextOutput& text, std::ostream& err, const Fault& f) {
+    if (!f.leftOut) return;
+    tellLeftOut(err, f);
+    writeNote(text, f.where + ": " + f.what + ", left out");
+}
 
 void appendPosting(std::string& s, std::string_view indent, std::string_view account, const Posting& p,
                    std::string_view symbol, std::string_view money) {
@@ -84,16 +95,9 @@ ModelSink JournalWriter::sink() {
             [this](const Fault& f) { fault(f); }};
 }
 
-void JournalWriter::note(const std::string& line) {
-    text << "; " << line << "\n\n";
-    text.entryDone();
-}
+void JournalWriter::note(const std::string& line) { writeNote(text, line); }
 
-void JournalWriter::fault(const Fault& f) {
-    if (!f.leftOut) return;
-    tellLeftOut(err, f);
-    note(f.where + ": " + f.what + ", left out");
-}
+void JournalWriter::fault(const Fault& f) { writeLeftOut(text, err, f); }
 
 void JournalWriter::transaction(const Transaction& t) {
     bool declared = false;

@@ -40,11 +40,6 @@ struct NewAccount {
     NewSub first;      // --balance and --date before any --sub: the first sub-account's
 };
 
-int problem(std::ostream& err, const std::string& text, int status = 2) {
-    err << "quorvale-data: " << text << "\n";
-    return status;
-}
-
 // The groups of a --groups file: one name a line (UTF-8), blank lines left out.
 int readGroupsFile(const std::string& path, std::vector<std::string>& names, std::ostream& err) {
     platform::File file;

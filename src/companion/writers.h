@@ -16,6 +16,15 @@ namespace qv::companion {
 // A left-out record, told on the error stream in one line.
 void tellLeftOut(std::ostream& err, const Fault& f);
 
+// Which accounts or commodities (by number) a writer has declared so far.
+void declare(std::vector<bool>& declared, int number);
+bool isDeclared(const std::vector<bool>& declared, int number);
+
+// A comment entry of the journal or beancount file, and a left-out record
+// told both there and on the error stream.
+void writeNote(TextOutput& text, const std::string& line);
+void writeLeftOut(TextOutput& text, std::ostream& err, const Fault& f);
+
 // A posting's account and amount, the number ending at column 60 where the
 // account leaves room for it: money "12.50 USD", shares "10.000 SYM @ 12.50
 // USD" (symbol as the format writes the commodity).

@@ -306,7 +306,6 @@ int appendWorkRecord() {
     return error;
 }
 
-
 int daysInMonth(int month, int year) {
     static constexpr std::string_view kDays = "312831303130313130313031";
     if (month < 1 || month > 12) return 31;

@@ -23,7 +23,6 @@ constexpr int kLocationReadImport = 4201;
 constexpr int kLocationLockReceiving = 4202;
 constexpr int kLocationStoreImport = 4203;
 
-
 constexpr char kEndOfFileMark = 26;
 
 const char* const kWrongItems = "WRONG NUMBER OF ITEMS";

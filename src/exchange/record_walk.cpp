@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-
 // What the walks count, made once: the report is told at every record.
 const std::string kRecords = "REC";
 

@@ -63,26 +63,25 @@ quit_from_menu "after the graph"
     || fail "add: $(cat "$WORK/out")"
 grep -qx "7CHECK1.DAT REC 7: check 1 of 2026-02-01, Landlord, 950.00, Not yet sorted" "$WORK/out" \
     || fail "add said: $(cat "$WORK/out")"
+# From the check writer's menu to the Selected check print of account 1.
+selected_check_print() {
+    wait_for "Check writer"
+    keys C
+    wait_for "Selected check print"
+    keys S
+    wait_for "Macro Name:"
+    enters 7
+}
 rm -f "$WORK/exit-status"
 tmux -L "$SOCKET" kill-server 2>/dev/null || true
 start_program 589
 wait_for "Hit first capital letter to choose"
-wait_for "Check writer"
-keys C
-wait_for "Selected check print"
-keys S
-wait_for "Macro Name:"
-enters 7
+selected_check_print
 wait_for "No macro found."
 keys x
 wait_for "Check Macro: CHEKFORM.CFM"
 keys Escape
-wait_for "Check writer"
-keys C
-wait_for "Selected check print"
-keys S
-wait_for "Macro Name:"
-enters 7
+selected_check_print
 wait_for "REC   CHECK   DATE       PAYEE"
 wait_for "    1   1042  1/ 5/26 Landlord Properties           950.00 P"
 wait_for "    7      1  2/ 1/26 Landlord                      950.00 N"

@@ -68,12 +68,18 @@ ended_at() {
     wait_size "$size"
 }
 
+# Quits, saving, and expects the window at that size afterwards.
+quit_saving() {
+    sleep 0.3
+    xdotool key q
+    sleep 0.3
+    xdotool key Return
+    ended_at 0 "$1"
+}
+
 # A quit that saves.
 start_xterm
-xdotool key q
-sleep 0.3
-xdotool key Return
-ended_at 0 "24 80"
+quit_saving "24 80"
 
 # A hand-off to the main program's stand-in and back, then the quit.
 start_xterm
@@ -83,11 +89,7 @@ sleep 0.3
 xdotool key x
 wait_program UTILQV7.OVL
 wait_size "25 80"
-sleep 0.3
-xdotool key q
-sleep 0.3
-xdotool key Return
-ended_at 0 "24 80"
+quit_saving "24 80"
 
 # Stopped (Ctrl-Z) the shell gets its window back at 80 x 24; continued
 # (fg) the program grows it again.
@@ -96,11 +98,7 @@ kill -TSTP "$PROGRAM"
 wait_size "24 80"
 kill -CONT "$PROGRAM"
 wait_size "25 80"
-sleep 0.3
-xdotool key q
-sleep 0.3
-xdotool key Return
-ended_at 0 "24 80"
+quit_saving "24 80"
 
 # SIGTERM.
 start_xterm
@@ -111,9 +109,5 @@ ended_at 143 "24 80"
 start_xterm
 xdotool windowsize --usehints "$WINDOW" 100 30
 wait_size "30 100"
-sleep 0.3
-xdotool key q
-sleep 0.3
-xdotool key Return
-ended_at 0 "30 100"
+quit_saving "30 100"
 pass
