@@ -47,7 +47,7 @@ CheckRunHooks checkScreenHooks() {
     };
     hooks.printingDone = [] { RestoreScreen(2); };
     hooks.alignmentWarning = [] { ReportError(platform::kAlignCheck, kLocationAlignment); };
-    // One waiting key after each line; a key other than Esc is dropped.
+    // One waiting key after each check sent; a key other than Esc is dropped.
     hooks.stopAsked = [] { return platform::readKey(0) == "\x1b"; };
     hooks.screenSeen = [] { platform::presentScreen(); };
     hooks.jobWait = [] { return !platform::escapeDuringWork() || !stopCommandAsked(); };

@@ -196,6 +196,7 @@ int runAdd(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         putSingle(startImage, offset::checkNumber, static_cast<float>(check));
         error = start.put(q.sub, startImage);
+        if (error == 0) error = start.sync();
         if (error != 0) {
             start.undo();
             tellError(startName, error, err);

@@ -100,9 +100,10 @@ int LockedFile::put(long number, std::string_view image) {
     if (const int error = platform::readRecord(file, number, old); error != 0) return error;
     before.emplace_back(number, old);
     changed = true;
-    if (const int error = platform::writeRecord(file, number, image); error != 0) return error;
-    return platform::syncFile(file);
+    return platform::writeRecord(file, number, image);
 }
+
+int LockedFile::sync() { return platform::syncFile(file); }
 
 void LockedFile::undo() {
     if (!changed) return;

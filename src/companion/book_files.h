@@ -51,8 +51,10 @@ struct LockedFile {
     // Appends record images after the last whole record (never before
     // record `lowest`), in blocks, and puts them on the disk.
     int append(std::string_view images, long lowest, long& firstNumber);
-    // Writes one record in place (or beyond the end).
+    // Writes one record in place (or beyond the end); sync() puts what
+    // put() wrote on the disk, once after the last of them.
     int put(long number, std::string_view image);
+    int sync();
     void undo();
 };
 

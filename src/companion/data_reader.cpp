@@ -768,7 +768,6 @@ int openDirectory(const std::string& path, DataDirectory& d, std::ostream& err) 
 
 int readCheckingAccount(const DataDirectory& d, int a, const Selection& sel, Chart& chart, const ModelSink& sink,
                         std::ostream& err) {
-    SetAccountNumberText(a);
     CheckingNames names(d, a, chart);
     RecordFile file;
     file.open(d.dir, fileOf(a), false, err);
@@ -881,17 +880,14 @@ int readRecordRows(const DataDirectory& d, const Selection& sel, const std::func
     RecordRow out;
     // a: the checking file of a main account, its unpaid bills below 0, 0
     // the investment file.
-    auto rows = [&](int a) {
+    // The name files of a main account serve its checking file and its
+    // unpaid bills alike: read once, their errors told once.
+    auto rows = [&](int a, const NameList& subs, const NameList& groups) {
         const bool investment = a == 0;
         const int main = a < 0 ? -a : a;
-        SetAccountNumberText(investment ? 1 : main);
-        const NameList subs = investment ? NameList{} : readNames(d.dir, "7SUBNM" + std::to_string(main) + ".DAT");
-        const NameList groups =
-            readNames(d.dir, investment ? std::string("7INVCAT.DAT") : "7GROUP" + std::to_string(main) + ".DAT");
         RecordFile file;
         file.open(d.dir, fileOf(a), investment, err);
         status |= tellError(file.name, file.error, err);
-        if (a >= 0) status |= tellError(subs.file.name, subs.file.error, err) | tellError(groups.file.name, groups.file.error, err);
         if (!file.usable()) return;
         out.file = file.name;
         out.investment = investment;
@@ -933,13 +929,20 @@ int readRecordRows(const DataDirectory& d, const Selection& sel, const std::func
         }
         status |= tellError(file.name, file.error, err);
     };
+    auto namesOf = [&](const std::string& name) {
+        NameList list = readNames(d.dir, name);
+        status |= tellError(list.file.name, list.file.error, err);
+        return list;
+    };
     if (sel.investments) {
-        rows(0);
+        rows(0, NameList{}, namesOf("7INVCAT.DAT"));
     } else {
         for (int a = 1; a <= 16; ++a)
             if (sel.account == 0 || sel.account == a) {
-                rows(a);
-                rows(-a);
+                const NameList subs = namesOf("7SUBNM" + std::to_string(a) + ".DAT");
+                const NameList groups = namesOf("7GROUP" + std::to_string(a) + ".DAT");
+                rows(a, subs, groups);
+                rows(-a, subs, groups);
             }
     }
     return status;
@@ -1086,7 +1089,6 @@ struct Checker {
 int checkDirectory(const DataDirectory& d, const std::function<void(const Fault&)>& fault, std::ostream& err) {
     Checker c{d, fault, err};
     for (int a = 1; a <= 16; ++a) {
-        SetAccountNumberText(a);
         const std::string n = std::to_string(a);
         c.names("7SUBNM" + n + ".DAT");
         c.names("7GROUP" + n + ".DAT");
@@ -1156,7 +1158,6 @@ int summarizeDirectory(const DataDirectory& d, const std::function<void(const Ac
                        std::ostream& err) {
     int status = 0;
     for (int a = 1; a <= 16; ++a) {
-        SetAccountNumberText(a);
         AccountSummary s;
         s.number = a;
         s.name = d.accounts[a];

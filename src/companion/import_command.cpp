@@ -312,6 +312,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         error = names.put(1, image.substr(0, kNameLength));
         for (std::size_t k = stored.names.size(); error == 0 && k < all.size(); ++k)
             error = names.put(static_cast<long>(k) + 3, image.substr((k + 2) * kNameLength, kNameLength));
+        if (error == 0) error = names.sync();
     }
     if (error != 0) {
         names.undo();

@@ -52,8 +52,7 @@ bool checksumOfRange(const MoveCopies& copies, std::uint64_t& sum) {
     if (copies.to < copies.from) return false;
     platform::File file;
     std::string bytes;
-    int error = platform::openFile(file, copies.file, platform::OpenMode::Random, 1);
-    if (error == 0 && file.fd < 0) error = platform::kFileNotFound;
+    int error = platform::openExistingRecords(file, copies.file, 1);
     long long length = 0;
     if (error == 0) error = platform::fileLength(file, length);
     if (error == 0 && length < copies.to) error = platform::kBadFileData;
@@ -187,7 +186,7 @@ std::string sentence(const MoveRecoveryResult& result, Refusal refusal, const st
     } else if (result.error == platform::kBadFileData) {
         why = "its journal cannot be read";
     } else {
-        why = "error " + std::to_string(result.error);
+        why = platform::errorText(result.error);
     }
     return name + ": an interrupted move was not finished (" + why + "); both files are left as they are, see " +
            nameOf(moveJournalPath(dataFile));
@@ -222,9 +221,8 @@ MoveRecoveryResult finishInterruptedMove(const std::string& dataFile) {
     MoveRecoveryResult result;
     MoveJournal journal;
     platform::File source;
-    int error = platform::openFile(source, dataFile, platform::OpenMode::Random, kRecordLength);
     // Never created here: a journal of a data file that is gone finishes nothing.
-    if (error == 0 && source.fd < 0) error = platform::kFileNotFound;
+    int error = platform::openExistingRecords(source, dataFile, kRecordLength);
     if (error == 0 && (error = platform::lockFile(source, platform::Lock::Exclusive)) == platform::kFileInUse) {
         platform::closeFile(source);
         MoveRecoveryResult busy;

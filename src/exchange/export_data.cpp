@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "exchange/exchange_screen.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "screen/form_engine.h"
 #include "screen/toolkit.h"
@@ -75,7 +76,9 @@ void ExportData() {
         dataPath.reset();
         request.sourcePath = sourcePath;
         request.sourceOpen = true;
-        if (exportRecords(request, progressOnScreen).end != ExchangeEnd::NotOpened) return;
+        const ExchangeEnd end = exportRecords(request, progressOnScreen).end;
+        platform::endWork();
+        if (end != ExchangeEnd::NotOpened) return;
         // Writing to a file that did not open would only fail again: the
         // name is asked for anew.
         dataPath.use(sourcePath);

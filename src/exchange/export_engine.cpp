@@ -6,7 +6,6 @@
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "common/settings.h"
-#include "common/text.h"
 #include "data/data_files.h"
 #include "exchange/exchange_layout.h"
 #include "platform/files.h"
@@ -36,13 +35,6 @@ void appendQuoted(std::string& out, char c) {
 
 void appendInteger(std::string& out, long value) {
     out += std::to_string(value);
-}
-
-// The devices that the output "file" may name; a failed export leaves them alone.
-bool isDevice(const std::string& path) {
-    std::string name = upperCase(path);
-    if (!name.empty() && name.back() == ':') name.pop_back();
-    return name == "SCRN" || name == "PRN" || name == "LPT1" || name == "LPT2" || name == "LPT3";
 }
 
 bool exported(char kind) { return kind != 'M'; }
@@ -155,7 +147,7 @@ ExchangeResult exportRecords(const ExportRequest& request, const ProgressReport&
     auto abandon = [&] {
         const bool direct = !output.staged.active;
         platform::closeFile(output);
-        if (direct && !isDevice(outputName)) platform::discardOutput(outputName);
+        if (direct) platform::discardOutput(outputName);
     };
     WalkEnd walked = WalkEnd::Done;
     std::vector<long> taken;

@@ -107,6 +107,7 @@ void ImportData() {
                 request.receivingOpen = true;
                 if (isStatementFile(request.inputName)) {
                     const StatementImport done = importStatement(request, callbacks);
+                    platform::endWork();
                     if (!done.refusal) return showStatementImport(done);
                     dataPath.use(request.receivingPath);
                     check = reportAtField(done.refusal, done.refusedAtAccount ? kReceivingAccountField : kFileNameField);
@@ -114,6 +115,7 @@ void ImportData() {
                     continue;
                 }
                 const ExchangeResult result = importRecords(request, callbacks);
+                platform::endWork();
                 if (result.end != ExchangeEnd::NotOpened) return;
                 error = result.error;
                 dataPath.use(request.receivingPath);

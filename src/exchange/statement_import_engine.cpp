@@ -36,6 +36,8 @@ int appendNames(const std::string& path, const StoredNames& stored, const std::v
     if (error == 0) error = platform::writeRecord(file, 1, image.substr(0, kNameLength));
     if (error == 0) error = platform::syncFile(file);
     platform::closeFile(file);
+    // A name list loaded before holds the names without the new ones.
+    nameFiles.nameListLoaded = 0;
     return error;
 }
 

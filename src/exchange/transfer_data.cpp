@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "data/name_files.h"
 #include "exchange/exchange_screen.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
 #include "screen/form_engine.h"
@@ -96,6 +97,7 @@ void TransferData() {
     // The engine works in the paths from the path of the menu.
     dataPath.reset();
     transferRecords(request, progressOnScreen);
+    platform::endWork();
 }
 
 }  // namespace qv

@@ -16,12 +16,16 @@ unsigned workCalls = 0;
 constexpr unsigned kCallsPerClockLook = 16;
 void (*pendingWrite)() = nullptr;
 
-void show() {
+void writePending() {
     if (pendingWrite) {
         auto write = pendingWrite;
         pendingWrite = nullptr;
         write();
     }
+}
+
+void show() {
+    writePending();
     console().present(theBuffer);
 }
 }  // namespace
@@ -57,6 +61,8 @@ void beginWork() {
 }
 
 void writeBeforeShowing(void (*write)()) { pendingWrite = write; }
+
+void endWork() { writePending(); }
 
 namespace {
 

@@ -91,6 +91,10 @@ void beginWork();
 // (a push during work, a key wait, a tone), so that the screen is true
 // whenever it is seen at no cost per record. A later call replaces it.
 void writeBeforeShowing(void (*write)());
+// Work that told where it was through writeBeforeShowing calls this when it
+// ends: the last text goes into the buffer now, so that what is drawn after
+// the work covers it, as it would have covered a text written at once.
+void endWork();
 // During long work: shows the buffer at most every 100 ms, so that counts
 // and messages move at no cost per record.
 void presentDuringWork();

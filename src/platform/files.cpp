@@ -138,7 +138,7 @@ int keepOrdinaryFile(int fd) {
     if (::fstat(fd, &st) != 0) {
         error = errorNumberOf(errno);
     } else if (S_ISDIR(st.st_mode)) {
-        error = errorNumberOf(EISDIR);
+        error = kPathFileAccess;
     } else if (!S_ISREG(st.st_mode)) {
         error = kBadFileName;
     } else {
@@ -276,6 +276,8 @@ bool sameDirectory(const std::string& a, const std::string& b) {
 
 int discardOutput(const std::string& path) {
     if (path.empty()) return kBadFileName;
+    // A device name is the device, whatever file of that name is here.
+    if (isScreenDevice(path) || printerPort(path) != 0) return 0;
     struct stat link{}, target{};
     if (::lstat(path.c_str(), &link) != 0) return errorForPath(errno, path);
     if (S_ISLNK(link.st_mode)) {
@@ -306,11 +308,7 @@ std::string absolutePath(const std::string& path) {
 int syncDirectoryOf(const std::string& path) {
     const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errorNumberOf(errno);
-    int r;
-    do {
-        r = ::fsync(fd);
-    } while (r != 0 && errno == EINTR);
-    const int error = r != 0 && errno != EINVAL ? errorNumberOf(errno) : 0;
+    const int error = syncDescriptor(fd);
     ::close(fd);
     return error;
 }

@@ -241,7 +241,8 @@ int syncDirectoryOf(const std::string& path);
 int deleteFile(const std::string& path);
 // Removes what an output that failed half-way left under the name: the file
 // itself, or for a symbolic link the ordinary file it leads to (the link
-// stays); a device or other special file is left alone.
+// stays); a device name ("PRN", "SCRN:" ...) or a special file is left
+// alone.
 int discardOutput(const std::string& path);
 
 // Writes the whole file through a temporary file in the same directory and a

@@ -203,7 +203,7 @@ int createFreeName(const std::string& path, std::string& name, int& fd) {
             return err == ENOENT || err == ENOTDIR ? kDeviceUnavailable : errorForPath(err, name);
         }
     }
-    return errorNumberOf(EEXIST);
+    return kFileExists;
 }
 
 // Renders the collected output (pdf_renderer) and sends the document on:

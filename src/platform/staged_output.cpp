@@ -90,7 +90,7 @@ int nameUnnamedFile(int fd, const std::string& path) {
         temp.clear();
         if (errno != EEXIST) return errorForPath(errno, path);
     }
-    if (temp.empty()) return errorNumberOf(EEXIST);
+    if (temp.empty()) return kFileExists;
     const int error = renameTemporary(temp, path);
     if (error) ::unlink(temp.c_str());
     if (!error) removeStaleTemporaries(path);
@@ -143,7 +143,7 @@ int openOutput(File& file, const std::string& path) {
     struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return errorNumberOf(EISDIR);
+        return kPathFileAccess;
     }
     file.fd = fd;
     file.kind = FileKind::Output;

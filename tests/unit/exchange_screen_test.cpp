@@ -352,6 +352,17 @@ TEST_F(ExchangeScreen, WalkVisitsTheSelectedRecordsInOrder) {
     EXPECT_EQ(platform::readKey(0), "S") << "the key typed during the walk comes first";
     EXPECT_EQ(platform::readKey(0), "T");
     EXPECT_NE(platform::screenText(25, 33, 23).find("REC 5"), std::string::npos) << "the walk shows the record it is at";
+
+    // A walk not shown since its first record leaves its last text for the
+    // next show; ended, the text goes into the buffer, and what is drawn
+    // after the work covers it.
+    console->workInterval = 60000;
+    EXPECT_EQ(walkWith({}, EscDuringWalk::Stops), WalkEnd::Done);
+    platform::endWork();
+    PutText("AFTER THE WORK", 25, 33, 2, 1);
+    platform::presentScreen();
+    EXPECT_EQ(platform::screenText(25, 33, 14), "AFTER THE WORK");
+    console->workInterval = 0;
 }
 
 TEST_F(ExchangeScreen, DataPathScopePutsThePathBack) {

@@ -243,6 +243,24 @@ TEST_F(PlatformFiles, StagedOutputTakesItsNameOnlyWhenWhole) {
 
 // Locks against another program: shared ones go together, an exclusive one
 // with none; the kernel drops them when that program is killed.
+// What a failed output leaves is removed, but never a device: a file that
+// happens to be named like one stays, as does a special file.
+TEST_F(PlatformFiles, DiscardedOutputSparesDevices) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {{"OUT.TXT", true}, {"PRN", false}, {"lpt2:", false}, {"SCRN:", false}};
+    for (const Case& c : cases) {
+        writeFile(c.name, "half an export");
+        EXPECT_EQ(discardOutput(c.name), 0) << c.name;
+        EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
+    }
+    fs::create_symlink("/dev/null", "NULL.TXT");
+    EXPECT_EQ(discardOutput("NULL.TXT"), 0);
+    EXPECT_TRUE(fs::exists("/dev/null"));
+}
+
 TEST_F(PlatformFiles, LocksOfAnotherProgram) {
     const std::string path = "7CHECK1.DAT";
     writeFile(path, std::string(3 * 64, 'x'));
