@@ -103,18 +103,6 @@ std::string valueText(double v) {
     return text;
 }
 
-std::string moneyText(long long cents) {
-    std::string text;
-    appendMoney(text, cents);
-    return text;
-}
-
-std::string isoText(long date) {
-    std::string text;
-    appendIsoDate(text, date);
-    return text;
-}
-
 bool inRange(const Selection& sel, long date) {
     return (sel.from == 0 || date >= sel.from) && (sel.to == 0 || date <= sel.to);
 }

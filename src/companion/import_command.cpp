@@ -88,18 +88,6 @@ const statement::Account* chosenAccount(const statement::Statement& s, const Imp
     return nullptr;
 }
 
-std::string dateText(long date) {
-    std::string text;
-    appendIsoDate(text, date);
-    return text;
-}
-
-std::string moneyText(long long cents) {
-    std::string text;
-    appendMoney(text, cents);
-    return text;
-}
-
 std::string padded(std::string text, std::size_t width, std::size_t shown) {
     // shown: the characters the text shows (UTF-8 takes more bytes).
     if (shown < width) text.append(width - shown, ' ');
@@ -120,7 +108,7 @@ void listEntry(std::ostream& out, const statement::Entry& e, const std::vector<s
     const std::string group = g >= 1 && g <= static_cast<int>(names.size()) ? statement::storedText(names[g - 1])
                               : g == 0 ? std::string("-") : "group " + std::to_string(g);
     std::string line(1, mark);
-    line += " " + (e.transaction->date ? dateText(e.transaction->date) : std::string("no date   "));
+    line += " " + (e.transaction->date ? isoText(e.transaction->date) : std::string("no date   "));
     line += "  " + padded(e.fate == statement::Fate::Left ? std::string("?") : statement::kindText(e.r), 8,
                           e.fate == statement::Fate::Left ? 1 : statement::kindText(e.r).size());
     line += padded(payee, 26, shownLength(payee));
@@ -278,7 +266,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         for (const statement::Entry& e : plan.entries)
             if (e.fate == statement::Fate::Refused)
                 err << "quorvale-data: " << q.file << ":" << e.transaction->line << ": " << e.message << " ("
-                    << (e.transaction->date ? dateText(e.transaction->date) : std::string("no date")) << " "
+                    << (e.transaction->date ? isoText(e.transaction->date) : std::string("no date")) << " "
                     << statement::amountText(e) << " " << e.transaction->name << ")\n";
         err << "quorvale-data: nothing written\n";
         return 1;
@@ -333,7 +321,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         platform::closeFile(file);
         const long long balance = subAccountBalance(existing + images, q.sub, start);
         const std::string closing = "the statement's closing balance " + moneyText(account->balanceCents) +
-                                    (account->balanceDate ? " of " + dateText(account->balanceDate) : std::string());
+                                    (account->balanceDate ? " of " + isoText(account->balanceDate) : std::string());
         out << "; the balance of sub-account " << q.sub << " is " << moneyText(balance);
         if (balance == account->balanceCents)
             out << ", " << closing;

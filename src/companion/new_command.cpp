@@ -4,7 +4,6 @@
 
 #include "common/settings.h"
 #include "companion/book_files.h"
-#include "data/name_files.h"
 #include "companion/data_reader.h"
 #include "companion/write_commands.h"
 #include "data/data_files.h"

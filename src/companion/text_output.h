@@ -36,16 +36,6 @@ struct TextOutput {
         text.push_back(c);
         return *this;
     }
-    std::size_t lineStart() const {
-        const std::size_t nl = text.rfind('\n');
-        return nl == std::string::npos ? 0 : nl + 1;
-    }
-    // Blanks up to the column (from 0) of the line being written, at least
-    // `least` of them.
-    void padTo(std::size_t column, std::size_t least) {
-        const std::size_t at = text.size() - lineStart();
-        text.append(at + least < column ? column - at : least, ' ');
-    }
 };
 
 inline void appendDigits(std::string& s, unsigned long long v) {
@@ -74,6 +64,19 @@ inline void appendIsoDate(std::string& s, long date) {
     text[8] = static_cast<char>('0' + d / 10);
     text[9] = static_cast<char>('0' + d % 10);
     s.append(text, sizeof text);
+}
+
+// The same two as texts of their own, for messages.
+inline std::string moneyText(long long cents) {
+    std::string text;
+    appendMoney(text, cents);
+    return text;
+}
+
+inline std::string isoText(long date) {
+    std::string text;
+    appendIsoDate(text, date);
+    return text;
 }
 
 // A number as the shortest decimal text that reads back as it, with at

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/checksum.h"
 #include "data/record.h"
 #include "platform/files.h"
 
@@ -36,16 +37,6 @@ struct MoveJournal {
 };
 
 std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-// FNV-1a, 64 bits.
-std::uint64_t checksumOf(std::string_view bytes) {
-    std::uint64_t sum = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        sum ^= c;
-        sum *= 1099511628211ull;
-    }
-    return sum;
-}
 
 // The checksum of bytes [from, to) of a file; false when it holds fewer.
 bool checksumOfRange(const MoveCopies& copies, std::uint64_t& sum) {

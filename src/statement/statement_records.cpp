@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/checksum.h"
 #include "common/text.h"
 #include "data/dates.h"
 #include "data/name_files.h"
@@ -170,13 +171,7 @@ std::string codePageText(std::string_view utf8, std::size_t width) {
 std::array<char, 8> idBytes(std::string_view accountId, std::string_view transactionId) {
     std::array<char, 8> bytes{};
     if (transactionId.empty()) return bytes;
-    std::uint64_t h = 14695981039346656037ULL;
-    auto mix = [&](std::string_view s) {
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
-    };
-    mix(accountId);
-    mix(std::string_view("\n", 1));
-    mix(transactionId);
+    std::uint64_t h = checksumOf(transactionId, checksumOf("\n", checksumOf(accountId)));
     if (h == 0) h = 1;
     for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>((h >> (8 * k)) & 0xFF);
     return bytes;
