@@ -61,13 +61,10 @@ int runAdd(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return true;
         };
         if (a == "--account" || a == "--sub") {
-            char* end = nullptr;
             const std::string v = more ? args[++i] : std::string();
-            const long n = std::strtol(v.c_str(), &end, 10);
-            const long high = a == "--account" ? 16 : 255;
-            if (v.empty() || *end || n < 1 || n > high)
+            const int high = a == "--account" ? 16 : 255;
+            if (!numberArgument(v, 1, high, a == "--account" ? q.account : q.sub))
                 return problem(err, a + " takes a number 1 to " + std::to_string(high) + (v.empty() ? "" : ": " + v), 1);
-            (a == "--account" ? q.account : q.sub) = static_cast<int>(n);
         } else if (a == "--date") {
             int month = 0, day = 0, year = 0;
             const std::string v = more ? args[++i] : std::string();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "data/move_journal.h"
 #include "data/name_files.h"
@@ -11,6 +12,14 @@ namespace qv::companion {
 
 std::string directoryPrefix(const std::string& dir) {
     return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+bool numberArgument(const std::string& text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < low || n > high) return false;
+    value = static_cast<int>(n);
+    return true;
 }
 
 int problem(std::ostream& err, const std::string& text, int status) {

@@ -18,6 +18,8 @@ namespace qv::companion {
 std::string directoryPrefix(const std::string& dir);
 bool storedNameOf(const std::string& utf8, std::size_t width, std::string& stored);
 bool typedCents(const std::string& text, long long& cents);
+// A whole number from low to high, nothing else in the text.
+bool numberArgument(const std::string& text, int low, int high, int& value);
 
 // One line of a fault on err; returns the exit status it gives (2: a usage
 // fault, 1: one of the data).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "companion/book_files.h"
 #include "companion/data_reader.h"
 #include "companion/write_commands.h"
 #include "companion/writers.h"
@@ -170,10 +171,8 @@ int runDataCommand(const std::vector<std::string>& args, std::ostream& out, std:
         if ((command->options & kSelecting) && a == "--account") {
             if (!value(v)) return usage(err, "--account takes a main account number 1 to 16");
             if (q.sel.investments || q.sel.account) return usage(err, "one --account or --investments");
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 1 || n > 16) return usage(err, "--account takes a main account number 1 to 16");
-            q.sel.account = static_cast<int>(n);
+            if (!numberArgument(v, 1, 16, q.sel.account))
+                return usage(err, "--account takes a main account number 1 to 16");
         } else if ((command->options & kSelecting) && a == "--investments") {
             if (q.sel.account || q.sel.investments) return usage(err, "one --account or --investments");
             q.sel.investments = true;

@@ -30,14 +30,6 @@ struct ImportArguments {
     std::string dir;
 };
 
-bool numberArgument(const std::string& text, int low, int high, int& value) {
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || n < low || n > high) return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
 // A text file whole, its lines joined by LF; 1 after telling why not. A
 // rules file is small: one larger than the small files' bound is refused.
 int readText(const std::string& path, std::string& text, std::ostream& err, bool small = false) {
