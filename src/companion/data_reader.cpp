@@ -159,11 +159,7 @@ NameList readNames(const std::string& dir, const std::string& name) {
     const double claimed = std::strtod(field.c_str(), &end);
     list.counted = end != field.c_str();
     list.claimed = std::isfinite(claimed) ? std::lround(std::clamp(claimed, -1e6, 1e6)) : 0;
-    const long count = std::clamp<long>(list.claimed, 3, kMaxNameCount);
-    for (long record = 3; record < count; ++record) {
-        const std::size_t at = static_cast<std::size_t>(record - 1) * kNameLength;
-        list.names.push_back(at < b.size() ? nameText(std::string_view(b).substr(at, kNameLength)) : "");
-    }
+    for (const std::string& stored : storedNamesOf(b).names) list.names.push_back(nameText(stored));
     return list;
 }
 

@@ -138,9 +138,8 @@ int readStoredNames(const std::string& path, StoredNames& out) {
     if (error == 0 && count > 0) error = platform::readRecords(file, 1, count, bytes);
     platform::closeFile(file);
     if (error != 0) return error;
-    const bool present = out.present;
     out = storedNamesOf(bytes);
-    out.present = present;
+    out.present = true;
     return 0;
 }
 
