@@ -314,8 +314,7 @@ bool sendCheck(CheckRun& run, bool test) {
     }
 
     const std::string memo = test ? std::string() : checkMemo(run.recordNumber);
-    std::optional<PrintingBox> box;
-    box.emplace(run);
+    PrintingBox box(run);
 
     // The page goes to the printer in one write. Only what precedes the
     // first line with text of the run goes before the alignment warning, so
@@ -347,7 +346,6 @@ bool sendCheck(CheckRun& run, bool test) {
             markPrinted(run.recordNumber);
         }
     }
-    box.reset();
     return whole && !stopped;
 }
 

@@ -138,13 +138,9 @@ int openOutput(File& file, const std::string& path) {
         file.mode = OpenMode::Output;
     }
     const int flags = O_CLOEXEC | O_WRONLY | O_CREAT | (file.mode == OpenMode::Output ? O_TRUNC : O_APPEND);
-    int fd = ::open(path.c_str(), flags, 0666);
+    // A directory is refused by the open itself (EISDIR).
+    const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errorForPath(errno, path);
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return kPathFileAccess;
-    }
     file.fd = fd;
     file.kind = FileKind::Output;
     return 0;
