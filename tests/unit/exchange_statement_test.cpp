@@ -9,6 +9,7 @@
 
 #include "common/error_traps.h"
 #include "common/settings.h"
+#include "data/name_files.h"
 #include "exchange/import_data.h"
 #include "exchange/statement_import_engine.h"
 #include "exchange_test_support.h"
@@ -67,6 +68,20 @@ TEST_F(ExchangeStatement, ADownloadGoesInOnceAndIsCounted) {
     ASSERT_EQ(run(ImportData, importKeys()), "waiting");
     EXPECT_EQ(completionLine(), "0 IMPORTED, 5 ALREADY IN FILE.  PRESS SOMETHING");
     EXPECT_EQ(readFile("7CHECK1.DAT"), once);
+}
+
+// An investment download names its securities as investment accounts; a
+// name list loaded before is read again, so that it shows them.
+TEST_F(ExchangeStatement, NewInvestmentAccountsReloadTheNameList) {
+    writeFile("7INVCAT.DAT", test::nameImage({"Bond Fund"}));
+    writeFile("7INVEST.DAT", test::dataImage({}));
+    download("invest-v2.ofx");
+    nameFiles.nameListLoaded = 1;
+    ASSERT_EQ(run(ImportData, test::formKeys(FieldTable::Import, {{1, "0"}, {5, "DOWNLOAD.TXT"}})), "waiting");
+    StoredNames names;
+    ASSERT_EQ(readStoredNames("7INVCAT.DAT", names), 0);
+    ASSERT_GT(names.names.size(), 1u) << completionLine();
+    EXPECT_EQ(nameFiles.nameListLoaded, 0);
 }
 
 TEST_F(ExchangeStatement, FilesItDoesNotTake) {
