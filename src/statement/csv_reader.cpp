@@ -214,11 +214,14 @@ bool readRulesText(const std::string& name, std::string_view text, Rules& rules,
             rule.line = number;
             rule.pattern = pattern;
             rule.group = group;
-            try {
-                rule.regex = std::regex(pattern, std::regex::extended | std::regex::icase | std::regex::nosubs);
-            } catch (const std::regex_error&) {
+            // A pattern that did not compile holds nothing to free.
+            auto compiled = std::make_unique<regex_t>();
+            if (::regcomp(compiled.get(), pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0)
                 return fail(problem, name, number, "not a regular expression: " + pattern);
-            }
+            rule.regex = std::shared_ptr<regex_t>(compiled.release(), [](regex_t* r) {
+                ::regfree(r);
+                delete r;
+            });
             rules.groups.push_back(std::move(rule));
         } else {
             return fail(problem, name, number, "unknown rule " + word);
@@ -229,7 +232,9 @@ bool readRulesText(const std::string& name, std::string_view text, Rules& rules,
 
 const GroupRule* matchingRule(const Rules& rules, const std::string& payee, const std::string& memo) {
     for (const GroupRule& r : rules.groups)
-        if (std::regex_search(payee, r.regex) || (!memo.empty() && std::regex_search(memo, r.regex))) return &r;
+        if (::regexec(r.regex.get(), payee.c_str(), 0, nullptr, 0) == 0 ||
+            (!memo.empty() && ::regexec(r.regex.get(), memo.c_str(), 0, nullptr, 0) == 0))
+            return &r;
     return nullptr;
 }
 

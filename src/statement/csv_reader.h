@@ -4,7 +4,9 @@
 // group of the payees a pattern matches (for OFX downloads too).
 #pragma once
 
-#include <regex>
+#include <regex.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,12 @@ enum class Encoding { Utf8, Latin1, Cp1252 };
 
 // "if PATTERN group NAME": a case-insensitive extended regular expression
 // on the payee and the memo; the first rule that matches gives the group.
+// The C library's POSIX matcher takes it: its time grows with the text, not
+// exponentially with the nesting of a pattern, whatever the user wrote.
 struct GroupRule {
     int line = 0;
     std::string pattern;
-    std::regex regex;
+    std::shared_ptr<regex_t> regex;
     std::string group;
 };
 

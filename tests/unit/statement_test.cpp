@@ -257,6 +257,17 @@ TEST(StatementRecords, KindsMarksAndMemos) {
     EXPECT_EQ(encodeRecord(first.r).substr(offset::unused53, 8), std::string(first.r.unused53.data(), 8));
 }
 
+// A pattern of many nested repeats, as the fuzzer wrote it, is matched in
+// time that grows with the text; a backtracking matcher takes minutes here.
+TEST(StatementRules, ManyRepeatsMatchAtOnce) {
+    Rules rules;
+    std::string problem;
+    const std::string pattern = "c" + std::string(56, '*') + "offee";
+    ASSERT_TRUE(readRulesText("r", "if " + pattern + " group Fun", rules, problem)) << problem;
+    ASSERT_NE(matchingRule(rules, "Coffee", ""), nullptr);
+    EXPECT_EQ(matchingRule(rules, "oCffee" + std::string(200, 'f'), ""), nullptr);
+}
+
 TEST(StatementRecords, GroupsByRuleThenHistoryThenNotYetSorted) {
     Rules rules;
     std::string problem;
